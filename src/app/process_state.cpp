@@ -1,0 +1,9 @@
+#include "app/process_state.h"
+
+#include "ui/countdown.h"
+
+std::uint8_t g_nCombo = 0;
+std::int32_t g_nCount = 4;
+std::uint8_t g_b4K = 0;
+std::int32_t g_nCountdown = zentile::kCountdownStart;
+Check g_dlgCheck;

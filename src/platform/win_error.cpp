@@ -1,0 +1,35 @@
+#include "platform/win_error.h"
+
+namespace zentile {
+
+std::wstring SystemErrorText(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD flags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                        FORMAT_MESSAGE_IGNORE_INSERTS;
+    const DWORD length = ::FormatMessageW(flags, nullptr, code, 0,
+                                          reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text;
+    if (length != 0 && buffer != nullptr)
+        text.assign(buffer, length);
+    if (buffer != nullptr)
+        ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        text = L"System error " + std::to_wstring(code) + L".";
+    return text;
+}
+
+UserError::UserError(std::wstring text)
+    : std::runtime_error("Zentile error"), m_text(std::move(text))
+{
+}
+
+UserError FileError(const std::wstring& path, DWORD code)
+{
+    return UserError(L"An error occurred while rewriting " + path + L".\r\n\r\n" +
+                     SystemErrorText(code));
+}
+
+}  // namespace zentile

@@ -1,0 +1,186 @@
+#include "ui/main_dlg.h"
+
+#include "app/process_state.h"
+#include "config/reassign.h"
+#include "config/settings.h"
+#include "display/resolution_class.h"
+#include "launch/command_lines.h"
+#include "launch/launcher.h"
+#include "platform/display_modes.h"
+#include "platform/handles.h"
+#include "platform/ignore.h"
+#include "platform/module_path.h"
+#include "platform/path.h"
+#include "platform/profile.h"
+#include "ui/about_dlg.h"
+#include "ui/countdown.h"
+#include "ui/geometry.h"
+#include "ui/keep_in_view.h"
+
+using namespace zentile;
+
+ZT_BEGIN_MESSAGE_MAP(CZentileDlg, zentile::CDialogBase)
+ZT_ON_WM_SYSCOMMAND()
+ZT_ON_WM_PAINT()
+ZT_ON_WM_QUERYDRAGICON()
+ZT_ON_BN_CLICKED(IDOK, OnBnClickedOk)
+ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
+ZT_ON_BN_CLICKED(IDC_RESUME, OnBnClickedResume)
+ZT_ON_WM_TIMER()
+ZT_ON_WM_DISPLAYCHANGE()
+ZT_END_MESSAGE_MAP()
+
+CZentileDlg::CZentileDlg() noexcept
+    : CDialogBase(IDD_MAIN_DIALOG),
+      m_hIcon(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)))
+{
+}
+
+BOOL CZentileDlg::OnInitDialog()
+{
+    Ignore(CDialogBase::OnInitDialog());
+
+    AddAboutEntry();
+    Ignore(::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon)));
+    Ignore(::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon)));
+
+    m_szAppDir = RemoveFileSpec(ModuleFileName());
+
+    const std::wstring iniPath = SettingsPath(m_szAppDir);
+    const StartupSettings settings = ReadStartupSettings(
+        [&iniPath](std::wstring_view key, int defaultValue) {
+            return ReadProfileInt(iniPath, key, defaultValue);
+        });
+    g_nCombo = settings.combo;
+    g_nCount = settings.count;
+
+    if (settings.setting != 0) {
+        // A failed rewrite is reported, and the dialog is still made whole.
+        try {
+            ReassignLayoutMonitors(m_szAppDir, iniPath, settings.setting4K, settings.count,
+                                   settings.monitors);
+        } catch (...) {
+            ReportCurrentException(m_hWnd);
+        }
+    }
+
+    ApplyResolutionClass();
+    return TRUE;
+}
+
+void CZentileDlg::AddAboutEntry()
+{
+    HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
+    if (menu == nullptr)
+        return;
+    const wchar_t* text = nullptr;
+    // With a zero length the call hands out the resource's own read-only text.
+    const int length = ::LoadStringW(::GetModuleHandleW(nullptr), IDS_ABOUTBOX,
+                                     reinterpret_cast<wchar_t*>(&text), 0);
+    if (length <= 0 || text == nullptr)
+        return;
+    const std::wstring about(text, static_cast<std::size_t>(length));
+    Ignore(::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr));
+    Ignore(::AppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, about.c_str()));
+}
+
+void CZentileDlg::ApplyResolutionClass()
+{
+    const bool combined = g_nCombo != 0;
+    const auto widths = DisplayModeWidths();
+    const bool fourK = IsFourK(PrimaryScreenWidth(), widths, combined);
+    g_b4K = fourK ? 1 : 0;
+
+    const ClassControls controls = ControlsFor(fourK, combined);
+    Ignore(::SendDlgItemMessageW(m_hWnd, controls.tickedBox, BM_SETCHECK, BST_CHECKED, 0));
+    Ignore(::ShowWindow(::GetDlgItem(m_hWnd, controls.hiddenButton), SW_HIDE));
+}
+
+void CZentileDlg::WriteCombo(std::wstring_view value) const
+{
+    Ignore(WriteProfileText(SettingsPath(m_szAppDir), kKeyCombo, value));
+}
+
+void CZentileDlg::OnSysCommand(UINT nID, LPARAM)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        Ignore(about.DoModal(m_hWnd));
+    } else {
+        Default();
+    }
+}
+
+void CZentileDlg::OnPaint()
+{
+    if (!::IsIconic(m_hWnd)) {
+        Default();
+        return;
+    }
+    PaintScope paint(m_hWnd);
+    Ignore(::SendMessageW(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint.Dc()), 0));
+    const int iconWidth = ::GetSystemMetrics(SM_CXICON);
+    const int iconHeight = ::GetSystemMetrics(SM_CYICON);
+    RECT client{};
+    Ignore(::GetClientRect(m_hWnd, &client));
+    const Point at = MinimisedIconPosition(client.right - client.left, client.bottom - client.top,
+                                           iconWidth, iconHeight);
+    Ignore(::DrawIcon(paint.Dc(), at.x, at.y, m_hIcon));
+}
+
+HCURSOR CZentileDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CZentileDlg::OnBnClickedOk()
+{
+    if (!LaunchToolCommand(m_hWnd, JoiningCommand(g_nCount, g_b4K != 0), m_szAppDir)) {
+        // Nothing was joined: record nothing and ask nothing.
+        OnOK();
+        return;
+    }
+    Ignore(::SetTimer(m_hWnd, kCountdownTimerId, kCountdownPeriodMs, nullptr));
+    WriteCombo(kComboJoined);
+
+    const INT_PTR result = g_dlgCheck.DoModal(m_hWnd);
+    if (result == IDOK)
+        Ignore(LaunchToolCommand(m_hWnd, kConfirm, m_szAppDir));
+
+    Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
+    OnOK();
+}
+
+void CZentileDlg::OnBnClickedCancel()
+{
+    OnCancel();
+}
+
+void CZentileDlg::OnBnClickedResume()
+{
+    if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir))
+        WriteCombo(kComboSeparate);
+    OnCancel();
+}
+
+void CZentileDlg::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kCountdownTimerId)
+        return;
+
+    const CountdownStep step = NextCountdownStep(g_nCountdown);
+    g_nCountdown = step.secondsLeft;
+    if (HWND check = g_dlgCheck.GetSafeHwnd())
+        Ignore(::SetDlgItemTextW(check, IDC_STATIC_COUNTDOWN, step.text.c_str()));
+    if (step.expired) {
+        g_dlgCheck.Cancel();
+        OnBnClickedResume();
+    }
+    Default();
+}
+
+void CZentileDlg::OnDisplayChange()
+{
+    KeepInView(m_hWnd);
+    Default();
+}

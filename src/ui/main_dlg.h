@@ -1,0 +1,35 @@
+// The main dialog: "2X2" while the monitors are separate, "Resume" while combined.
+#pragma once
+#include <string>
+
+#include "platform/dialog.h"
+#include "ui/resource.h"
+
+class CZentileDlg : public zentile::CDialogBase {
+public:
+    CZentileDlg() noexcept;
+
+protected:
+    BOOL OnInitDialog() override;
+
+private:
+    void OnSysCommand(UINT nID, LPARAM lParam);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnBnClickedOk();
+    void OnBnClickedCancel();
+    void OnBnClickedResume();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnDisplayChange();
+
+    void AddAboutEntry();
+    void ApplyResolutionClass();
+    void WriteCombo(std::wstring_view value) const;
+
+    HICON m_hIcon;
+    // The directory of the running executable, found once at initialisation; it
+    // has no length limit, so a deep program directory is still the right one.
+    std::wstring m_szAppDir;
+
+    ZT_DECLARE_MESSAGE_MAP()
+};

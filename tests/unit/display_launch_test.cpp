@@ -1,0 +1,84 @@
+#include "display/resolution_class.h"
+#include "launch/command_lines.h"
+#include "ui/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace zentile;
+
+TEST(ResolutionClass, ThresholdsDependOnTheRecordedState)
+{
+    struct Case {
+        std::int32_t screen;
+        std::vector<std::int32_t> modes;
+        bool combined;
+        bool fourK;
+    };
+    const Case cases[] = {
+        {1920, {1024, 1280, 1920}, false, false},
+        {1920, {1921}, false, true},
+        {1280, {3840}, false, true},
+        {3840, {3840}, true, false},
+        {3841, {3841}, true, false},
+        {1920, {3842}, true, true},
+        {1920, {7680}, true, true},
+        // The screen's own width counts when every mode is narrower.
+        {3842, {1024, 800}, true, true},
+        {1921, {}, false, true},
+        // A failed query for mode 0 leaves only the screen, with the combined threshold.
+        {3841, {}, true, false},
+        // Heights do not exist here; a tall FHD mode is just 1920 wide.
+        {1920, {1920}, false, false},
+        // Signed comparison: nonsense widths never win.
+        {1920, {-1, static_cast<std::int32_t>(0x80000000u)}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen << " combined=" << c.combined);
+        EXPECT_EQ(IsFourK(c.screen, c.modes, c.combined), c.fourK);
+    }
+}
+
+TEST(ResolutionClass, ControlsTickTheClassAndHideTheOtherAction)
+{
+    EXPECT_EQ(ControlsFor(false, false).tickedBox, IDC_CHECK_FHD);
+    EXPECT_EQ(ControlsFor(true, false).tickedBox, IDC_CHECK_4K);
+    EXPECT_EQ(ControlsFor(false, false).hiddenButton, IDC_RESUME);
+    EXPECT_EQ(ControlsFor(true, false).hiddenButton, IDC_RESUME);
+    EXPECT_EQ(ControlsFor(false, true).hiddenButton, 1);
+    EXPECT_EQ(ControlsFor(true, true).hiddenButton, 1);
+}
+
+TEST(CommandLines, JoiningTakesTwoMonitorFilesOnlyForCountTwo)
+{
+    struct Case {
+        std::int32_t count;
+        bool fourK;
+        std::wstring_view expected;
+    };
+    const Case cases[] = {
+        {4, false, L"/u /c Gridweld.exe A1.txt"},   {4, true, L"/u /c Gridweld.exe A3.txt"},
+        {2, false, L"/u /c Gridweld.exe A1_2.txt"}, {2, true, L"/u /c Gridweld.exe A3_2.txt"},
+        {1, false, L"/u /c Gridweld.exe A1.txt"},   {3, true, L"/u /c Gridweld.exe A3.txt"},
+        {0, false, L"/u /c Gridweld.exe A1.txt"},   {-1, true, L"/u /c Gridweld.exe A3.txt"},
+        {258, false, L"/u /c Gridweld.exe A1.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(JoiningCommand(c.count, c.fourK), c.expected);
+    }
+}
+
+TEST(CommandLines, SeparatingAndConfirmingTexts)
+{
+    EXPECT_EQ(SeparatingCommand(false), L"/u /c Gridweld.exe A1_off.txt");
+    EXPECT_EQ(SeparatingCommand(true), L"/u /c Gridweld.exe A3_off.txt");
+    EXPECT_EQ(kConfirm, L"/u /c Modeswap.exe");
+}
+
+TEST(CommandLines, InterpreterIsTheSystemsOwnByFullPath)
+{
+    EXPECT_EQ(InterpreterPath(L"C:\\windows\\system32"), L"C:\\windows\\system32\\cmd.exe");
+    EXPECT_EQ(InterpreterPath(L"C:\\windows\\system32\\"), L"C:\\windows\\system32\\cmd.exe");
+}

@@ -1,0 +1,138 @@
+// The thin Win32 adapters, against the real platform under Wine.
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "config/reassign.h"
+#include "config/settings.h"
+#include "launch/command_lines.h"
+#include "platform/display_modes.h"
+#include "platform/module_path.h"
+#include "platform/path.h"
+#include "platform/profile.h"
+#include "platform/restart.h"
+#include "platform/shell.h"
+#include "temp_dir.h"
+
+using namespace zentile;
+
+TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
+{
+    TempDir dir;
+    const std::wstring ini = dir.File(L"info.ini");
+    EXPECT_EQ(ReadProfileInt(ini, L"COUNT", 4), 4u);
+    EXPECT_FALSE(dir.Exists(L"info.ini"));  // reading creates nothing
+
+    dir.Write(L"info.ini", "[Other]\r\nCOUNT=2\r\nCombo=1\r\n");
+    EXPECT_EQ(ReadProfileInt(ini, L"COUNT", 4), 4u);
+    EXPECT_EQ(ReadProfileInt(ini, L"Combo", 0), 0u);
+
+    dir.Write(L"info.ini", "[main]\r\ncount = 2\r\nCombo=257\r\nMonitor1=-3\r\nMonitor2=abc\r\n");
+    EXPECT_EQ(ReadProfileInt(ini, L"COUNT", 4), 2u);
+    EXPECT_EQ(ReadProfileInt(ini, L"Combo", 0), 257u);
+    EXPECT_EQ(static_cast<std::int32_t>(ReadProfileInt(ini, L"Monitor1", 1)), -3);
+    EXPECT_EQ(ReadProfileInt(ini, L"Monitor2", 2), 0u);  // not a number: what the platform gives
+    EXPECT_EQ(ReadProfileInt(ini, L"Monitor3", 3), 3u);
+}
+
+TEST(Profile, WriteToAMissingFileCreatesMainWithTheOneKey)
+{
+    TempDir dir;
+    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kKeyCombo, kComboJoined));
+    EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
+}
+
+TEST(Profile, WriteLeavesEveryOtherSectionKeyAndValueAlone)
+{
+    TempDir dir;
+    dir.Write(L"info.ini",
+              "; wall in hall B\r\n[Main]\r\nCombo=1\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
+              "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
+    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kKeyCombo, kComboSeparate));
+    EXPECT_EQ(dir.Read(L"info.ini"),
+              "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
+              "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
+}
+
+TEST(Profile, AFileLockedByAnotherProgramIsNotChanged)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
+    HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kKeyCombo, kComboSeparate));
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kKeyCombo, 7), 7u);  // unreadable: the default
+    ::CloseHandle(held);
+    EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
+}
+
+TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)
+{
+    for (const wchar_t* path :
+         {L"C:\\Zentile.exe", L"C:\\a\\b\\Zentile.exe", L"Z:\\tmp\\with blank\\Zentile.exe",
+          L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share", L"Zentile.exe", L"C:\\",
+          L"C:", L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe"}) {
+        SCOPED_TRACE(path);
+        std::wstring shell(path);
+        shell.resize(shell.size() + 1);
+        ::PathRemoveFileSpecW(shell.data());
+        EXPECT_EQ(RemoveFileSpec(path), std::wstring(shell.c_str()));
+    }
+}
+
+TEST(ProgramDirectory, ModuleFileNameIsTheRunningExe)
+{
+    const std::wstring exe = ModuleFileName();
+    EXPECT_GE(exe.size(), 14u);
+    EXPECT_EQ(exe.substr(exe.size() - 14), L"\\win_tests.exe");
+    EXPECT_NE(::GetFileAttributesW(exe.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(Restart, RegistersTheMarkerWithFlagsZero)
+{
+    static std::wstring seenLine;
+    static DWORD seenFlags = 0xFFFF;
+    static int calls = 0;
+    const RestartRegistrar recorder = [](PCWSTR line, DWORD flags) -> HRESULT {
+        seenLine = line ? line : L"<null>";
+        seenFlags = flags;
+        ++calls;
+        return S_OK;
+    };
+    EXPECT_EQ(RegisterForRestart(recorder), S_OK);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seenLine, L"/restarted");
+    EXPECT_EQ(seenFlags, 0u);
+    // The real registration succeeds on this platform too.
+    EXPECT_EQ(RegisterForRestart(), S_OK);
+}
+
+TEST(Shell, TheSystemsInterpreterExists)
+{
+    const std::wstring cmd = InterpreterPath(SystemDirectory());
+    EXPECT_NE(::GetFileAttributesW(cmd.c_str()), INVALID_FILE_ATTRIBUTES) << std::string(cmd.begin(), cmd.end());
+}
+
+TEST(Shell, AProgramThatCannotBeStartedReportsWhy)
+{
+    TempDir dir;
+    const StartResult r = ShellOpen(dir.File(L"missing.exe"), L"/u /c x", dir.Path());
+    EXPECT_FALSE(r.started);
+    EXPECT_TRUE(r.error == ERROR_FILE_NOT_FOUND || r.error == ERROR_PATH_NOT_FOUND) << r.error;
+}
+
+TEST(DisplayModes, ReportTheScreenOfThisDisplay)
+{
+    const char* env = std::getenv("ZENTILE_SCREEN_WIDTH");
+    ASSERT_NE(env, nullptr);
+    const int width = std::atoi(env);
+    EXPECT_EQ(PrimaryScreenWidth(), width);
+    const auto modes = DisplayModeWidths();
+    ASSERT_FALSE(modes.empty());
+    EXPECT_NE(std::find(modes.begin(), modes.end(), width), modes.end());
+}

@@ -1,0 +1,230 @@
+// The dialog layer: modal runs, message tables that defer to their base,
+// default processing, end requests and the error box for escaped exceptions.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/win_error.h"
+
+using zentile::CDialogBase;
+
+namespace {
+
+constexpr UINT kTestTemplate = 200;
+constexpr UINT kButtonTen = 10;
+
+void Post(HWND hwnd, UINT id)
+{
+    ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+// Finds the error box of this process's GUI thread, records its text and closes it.
+class ErrorBoxWatcher {
+public:
+    ErrorBoxWatcher() : m_thread(::GetCurrentThreadId()), m_worker([this] { Watch(); }) {}
+    ~ErrorBoxWatcher()
+    {
+        m_stop = true;
+        if (m_worker.joinable())
+            m_worker.join();
+    }
+    std::vector<std::wstring> Texts()
+    {
+        m_stop = true;
+        if (m_worker.joinable())
+            m_worker.join();
+        return m_texts;
+    }
+
+private:
+    void Watch()
+    {
+        while (!m_stop) {
+            HWND box = nullptr;
+            ::EnumThreadWindows(
+                m_thread,
+                [](HWND w, LPARAM out) -> BOOL {
+                    wchar_t cls[32] = {}, caption[32] = {};
+                    ::GetClassNameW(w, cls, 32);
+                    ::GetWindowTextW(w, caption, 32);
+                    if (std::wstring(cls) == L"#32770" && std::wstring(caption) == L"Zentile" &&
+                        ::IsWindowVisible(w)) {
+                        *reinterpret_cast<HWND*>(out) = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&box));
+            if (box != nullptr) {
+                wchar_t text[512] = {};
+                ::GetDlgItemTextW(box, 0xFFFF, text, 512);
+                m_texts.emplace_back(text);
+                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+                while (::IsWindow(box) && !m_stop)
+                    ::Sleep(10);
+            }
+            ::Sleep(10);
+        }
+    }
+    DWORD m_thread;
+    std::atomic<bool> m_stop{false};
+    std::vector<std::wstring> m_texts;
+    std::thread m_worker;
+};
+
+// Ends itself with whatever commands it posts to itself at start.
+class Scripted : public CDialogBase {
+public:
+    explicit Scripted(std::vector<UINT> commands, UINT templateId = kTestTemplate)
+        : CDialogBase(templateId), m_commands(std::move(commands))
+    {
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        for (UINT id : m_commands)
+            Post(m_hWnd, id);
+        return TRUE;
+    }
+    std::vector<UINT> m_commands;
+};
+
+class WithTable : public Scripted {
+public:
+    using Scripted::Scripted;
+    int tens = 0;
+    int oks = 0;
+    std::vector<WPARAM> sysCommands;
+    bool passSysCommands = false;
+    bool throwOnTen = false;
+
+private:
+    void OnTen()
+    {
+        ++tens;
+        if (throwOnTen)
+            throw std::runtime_error("the handler failed");
+    }
+    void OnSysCommand(UINT id, LPARAM)
+    {
+        sysCommands.push_back(id);
+        if (passSysCommands)
+            Default();
+        else
+            Post(m_hWnd, IDOK);
+    }
+    ZT_DECLARE_MESSAGE_MAP()
+};
+
+ZT_BEGIN_MESSAGE_MAP(WithTable, Scripted)
+ZT_ON_BN_CLICKED(kButtonTen, OnTen)
+ZT_ON_WM_SYSCOMMAND()
+ZT_END_MESSAGE_MAP()
+
+// Its own row for IDOK wins over the base's.
+class OwnOk : public Scripted {
+public:
+    using Scripted::Scripted;
+
+private:
+    void OnMyOk()
+    {
+        EndDialog(5);
+        EndDialog(7);
+    }
+    ZT_DECLARE_MESSAGE_MAP()
+};
+
+ZT_BEGIN_MESSAGE_MAP(OwnOk, Scripted)
+ZT_ON_BN_CLICKED(IDOK, OnMyOk)
+ZT_END_MESSAGE_MAP()
+
+class ThrowsAtInit : public Scripted {
+public:
+    using Scripted::Scripted;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        Scripted::OnInitDialog();
+        throw zentile::UserError(L"Could not read W\u00e4nde.txt");
+    }
+};
+
+}  // namespace
+
+TEST(DialogLayer, BaseTableEndsWithOkAndCancel)
+{
+    EXPECT_EQ(Scripted({IDOK}).DoModal(), IDOK);
+    EXPECT_EQ(Scripted({IDCANCEL}).DoModal(), IDCANCEL);
+}
+
+TEST(DialogLayer, AMissingTemplateGivesMinusOne)
+{
+    EXPECT_EQ(Scripted({IDOK}, 4242).DoModal(), -1);
+}
+
+TEST(DialogLayer, DerivedTableDefersToTheBase)
+{
+    WithTable dlg({kButtonTen, kButtonTen, IDOK});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.tens, 2);
+}
+
+TEST(DialogLayer, ASecondEndRequestReplacesTheResult)
+{
+    OwnOk dlg({IDOK});
+    EXPECT_EQ(dlg.DoModal(), 7);
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+namespace {
+// Sends itself the Close system command; swallowing it, the handler ends with OK.
+class ClosesThenOks : public WithTable {
+public:
+    using WithTable::WithTable;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ::PostMessageW(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return TRUE;
+    }
+};
+}  // namespace
+
+TEST(DialogLayer, DefaultProcessingOnlyWhenAsked)
+{
+    ClosesThenOks swallow(std::vector<UINT>{});
+    EXPECT_EQ(swallow.DoModal(), IDOK);
+    EXPECT_EQ(swallow.sysCommands, (std::vector<WPARAM>{SC_CLOSE}));
+
+    ClosesThenOks pass(std::vector<UINT>{});
+    pass.passSysCommands = true;
+    EXPECT_EQ(pass.DoModal(), IDCANCEL);  // the platform turned Close into IDCANCEL
+}
+
+TEST(DialogLayer, AnExceptionFromAHandlerIsShownAndTheDialogGoesOn)
+{
+    ErrorBoxWatcher watcher;
+    WithTable dlg({kButtonTen, kButtonTen, IDCANCEL});
+    dlg.throwOnTen = true;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.tens, 2);
+    EXPECT_EQ(watcher.Texts(), (std::vector<std::wstring>{L"the handler failed", L"the handler failed"}));
+}
+
+TEST(DialogLayer, AnExceptionFromInitialisationIsShownAndTheDialogStillOpens)
+{
+    ErrorBoxWatcher watcher;
+    EXPECT_EQ(ThrowsAtInit({IDCANCEL}).DoModal(), IDCANCEL);
+    EXPECT_EQ(watcher.Texts(), (std::vector<std::wstring>{L"Could not read W\u00e4nde.txt"}));
+}

@@ -1,0 +1,77 @@
+#include "temp_dir.h"
+
+#include <shellapi.h>
+
+#include <stdexcept>
+
+TempDir::TempDir(std::wstring_view hint)
+{
+    wchar_t base[MAX_PATH + 1] = {};
+    ::GetTempPathW(MAX_PATH, base);
+    static unsigned counter = 0;
+    for (;;) {
+        m_path = std::wstring(base) + std::wstring(hint) + L"-" +
+                 std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+        if (::CreateDirectoryW(m_path.c_str(), nullptr))
+            return;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot create a temporary directory");
+    }
+}
+
+TempDir::~TempDir()
+{
+    for (const std::wstring& name : Names()) {
+        const std::wstring f = File(name);
+        ::SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(f.c_str());
+    }
+    ::RemoveDirectoryW(m_path.c_str());
+}
+
+void TempDir::Write(std::wstring_view name, std::string_view bytes) const
+{
+    HANDLE h = ::CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot write a test file");
+    DWORD written = 0;
+    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(h);
+}
+
+std::string TempDir::Read(std::wstring_view name) const
+{
+    HANDLE h = ::CreateFileW(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    std::string bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
+    ::CloseHandle(h);
+    return bytes;
+}
+
+bool TempDir::Exists(std::wstring_view name) const
+{
+    return ::GetFileAttributesW(File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::wstring> TempDir::Names() const
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((m_path + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring n = data.cFileName;
+        if (n != L"." && n != L"..")
+            names.push_back(n);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return names;
+}

@@ -1,0 +1,26 @@
+// A fresh directory for one test, removed with everything in it afterwards.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TempDir {
+public:
+    explicit TempDir(std::wstring_view hint = L"zt");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    std::wstring File(std::wstring_view name) const { return m_path + L"\\" + std::wstring(name); }
+    void Write(std::wstring_view name, std::string_view bytes) const;
+    std::string Read(std::wstring_view name) const;
+    bool Exists(std::wstring_view name) const;
+    std::vector<std::wstring> Names() const;
+
+private:
+    std::wstring m_path;
+};

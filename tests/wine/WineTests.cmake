@@ -1,0 +1,41 @@
+# The Windows-side layers, run under Wine from the native test list.
+set(ZENTILE_WIN_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/win" CACHE PATH "MinGW build of Zentile")
+set(ZENTILE_FUZZ_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/fuzz" CACHE PATH "clang build of the fuzz target")
+set(ZENTILE_FUZZ_RUNS 20000 CACHE STRING "libFuzzer runs in the test list")
+set(_state "${CMAKE_BINARY_DIR}/wine")
+set(_artifacts "${CMAKE_BINARY_DIR}/artifacts")
+set(_run "${CMAKE_SOURCE_DIR}/tests/wine/wine-run.sh")
+set(_env
+  "ZENTILE_WINE_STATE=${_state}"
+  "ZENTILE_ARTIFACTS=${_artifacts}"
+  "ZENTILE_EXE=${ZENTILE_WIN_BUILD_DIR}/Zentile.exe"
+  "ZENTILE_DOUBLES=${ZENTILE_WIN_BUILD_DIR}/doubles"
+  "ZENTILE_UIHOOK=${ZENTILE_WIN_BUILD_DIR}/tools/uidriver/uihook.dll")
+
+add_test(NAME wine_prefix_setup COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-prefix.sh setup)
+add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-prefix.sh cleanup)
+set_tests_properties(wine_prefix_setup PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${_env}")
+set_tests_properties(wine_prefix_cleanup PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${_env}")
+
+function(zentile_wine_test name width)
+  add_test(NAME ${name} COMMAND ${_run} ${width} ${ARGN})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE
+    ENVIRONMENT "${_env};ZENTILE_SCREEN_WIDTH=${width}" TIMEOUT 900)
+endfunction()
+
+zentile_wine_test(win_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/win/win_tests.exe --gtest_brief=1)
+zentile_wine_test(e2e_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/e2e/e2e_tests.exe
+  --gtest_brief=1 --gtest_filter=-ResolutionClass*)
+# One X display per screen width: the class is decided by what Wine reports.
+foreach(width 1920 1921 3840 3841 3842)
+  zentile_wine_test(e2e_class_${width} ${width} ${ZENTILE_WIN_BUILD_DIR}/tests/e2e/e2e_tests.exe
+    --gtest_brief=1 --gtest_filter=ResolutionClass*)
+endforeach()
+
+if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)
+  # New inputs go to a scratch corpus; the committed seeds are only read.
+  add_test(NAME layout_rewrite_fuzz
+    COMMAND sh -c "rm -rf fuzz-corpus && mkdir -p fuzz-corpus && exec \"$0\" -runs=$1 -seed=1 fuzz-corpus \"$2\""
+      ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz ${ZENTILE_FUZZ_RUNS}
+      ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
+endif()

@@ -1,0 +1,78 @@
+// A stand-in for a sibling tool (Gridweld.exe, Modeswap.exe) or an intruder
+// (cmd.exe). It appends one line to tools.log beside itself: its own file name,
+// its arguments, its full command line and its working directory, separated by
+// tabs, in UTF-8. With ZENTILE_DOUBLE_SHOW=1 it also shows what it was given.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <string>
+
+namespace {
+
+std::wstring ExePath()
+{
+    std::wstring path(32768, L'\0');
+    path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                        nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
+                          nullptr, nullptr);
+    return out;
+}
+
+void AppendLine(const std::wstring& logPath, const std::string& line)
+{
+    // Several doubles may start at once; retry while another one holds the log.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        HANDLE h = ::CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            DWORD written = 0;
+            ::WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+            ::CloseHandle(h);
+            return;
+        }
+        ::Sleep(10);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    const std::wstring exe = ExePath();
+    const std::size_t slash = exe.find_last_of(L'\\');
+    const std::wstring dir = exe.substr(0, slash);
+    const std::wstring name = exe.substr(slash + 1);
+
+    int argc = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    std::wstring args;
+    for (int i = 1; argv != nullptr && i < argc; ++i) {
+        if (i > 1)
+            args += L' ';
+        args += argv[i];
+    }
+    if (argv != nullptr)
+        ::LocalFree(argv);
+
+    std::wstring cwd(32768, L'\0');
+    cwd.resize(::GetCurrentDirectoryW(static_cast<DWORD>(cwd.size()), cwd.data()));
+
+    const std::wstring line = name + L'\t' + args + L'\t' + ::GetCommandLineW() + L'\t' + cwd;
+    AppendLine(dir + L"\\tools.log", Utf8(line) + "\r\n");
+
+    wchar_t show[4] = {};
+    if (::GetEnvironmentVariableW(L"ZENTILE_DOUBLE_SHOW", show, 4) == 1 && show[0] == L'1') {
+        const std::wstring text = L"Started with: " + args + L"\nWorking directory: " + cwd;
+        ::MessageBoxW(nullptr, text.c_str(), name.c_str(), MB_OK | MB_ICONINFORMATION | MB_TOPMOST);
+    }
+    return 0;
+}

@@ -1,0 +1,186 @@
+// uidriver: starts a real Windows program (under Wine or Windows), finds its windows, reads their
+// state, acts on them with real input, and waits for the program to end. For end-to-end tests.
+//
+// Conventions
+// - Functions that cannot do their job throw std::runtime_error whose message names the call and
+//   the Win32 error text. Functions documented to "return nullptr/empty" do that instead of throwing.
+// - Timeouts are in milliseconds. Nothing here waits without a timeout.
+// - Reading a window never sends it a message that can hang the test: texts go through
+//   SendMessageTimeout, the in-process queries through SendMessageTimeout too.
+// - Real input (Click, PressKey, ClickCloseBox) first brings the window's top-level window to the
+//   foreground and waits until it is there, because input sent during activation can be lost.
+// - Reading the system menu and the window icons needs uihook.dll, which the driver plants into the
+//   program under test with SetWindowsHookExW: Wine refuses GetSystemMenu/GetMenuItemCount on
+//   another process's window and answers WM_GETICON from another process with 0. The DLL is looked
+//   for next to the module that contains the driver (the test executable); see SetHookDllPath.
+//   CMake: uidriver_copy_hook(test_target) copies it there.
+// - Under Wine, run with HKCU\Software\Wine\X11 Driver Managed="N": Wine then draws title bars and
+//   close boxes itself and SetForegroundWindow from another process works; input relies on that.
+//
+// Typical use:
+//   auto app = uidriver::Process::Start(exe, L"", dir);
+//   HWND main = uidriver::WaitForWindow(app.Id(), uidriver::WindowMatch{L"#32770", L""}, 10000);
+//   uidriver::Click(uidriver::Child(main, 1));
+//   ASSERT_TRUE(app.WaitForExit(10000));
+//   EXPECT_EQ(app.ExitCode(), 0u);
+// Two dialogs with the same class and empty caption (a main dialog and one it owns) are told apart
+// with a predicate: [&](HWND w) { return Matches(w, {L"#32770", L""}) && GetWindow(w, GW_OWNER) == main; }
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace uidriver {
+
+// A started program. Owns its process and thread handles; the destructor terminates the process
+// (by its handle) if it is still running, then closes the handles. Movable, not copyable.
+class Process {
+public:
+    // Starts `exe` with command line `"exe" args` in directory `cwd` (empty: the caller's).
+    // No handles are inherited and no standard handles are passed (Wine children would otherwise
+    // keep the test's pipes open). Throws if CreateProcessW fails.
+    static Process Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
+
+    Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_; }
+    // True once the process has ended (within `ms`).
+    bool WaitForExit(DWORD ms) const;
+    // The exit code, or nullopt while the process still runs.
+    std::optional<DWORD> ExitCode() const;
+    // Terminates the process (exit code 1) if it still runs and waits up to 5 s for it to end.
+    void Kill();
+
+private:
+    void Close() noexcept;
+    HANDLE process_ = nullptr;
+    HANDLE thread_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// Which top-level window to wait for. An unset caption matches any caption; an empty one only
+// windows whose caption is empty.
+struct WindowMatch {
+    std::wstring className;               // exact, e.g. L"#32770"; empty matches any class
+    std::optional<std::wstring> caption;  // exact
+    bool mustBeVisible = true;
+};
+
+// The top-level windows of process `pid`, in EnumWindows (Z) order, top first.
+std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly);
+// Polls the top-level windows of `pid` until one satisfies `pred` (or the match); returns the
+// first one found, or nullptr on timeout.
+HWND WaitForWindow(DWORD pid, const std::function<bool(HWND)>& pred, DWORD timeoutMs);
+HWND WaitForWindow(DWORD pid, const WindowMatch& match, DWORD timeoutMs);
+// True if `hwnd` satisfies `match` (used by WaitForWindow; handy in predicates).
+bool Matches(HWND hwnd, const WindowMatch& match);
+
+struct ChildState {
+    HWND hwnd = nullptr;
+    int id = 0;
+    std::wstring className;
+    std::wstring text;
+    DWORD style = 0;
+    bool visible = false;  // WS_VISIBLE of the child itself (IsWindowVisible would include parents)
+    bool enabled = false;
+    // BM_GETCHECK for class "Button" (BST_UNCHECKED/CHECKED/INDETERMINATE), else -1.
+    int check = -1;
+};
+
+struct WindowState {
+    std::wstring caption;
+    std::wstring className;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};           // GetWindowRect, screen coordinates, including the frame
+    HWND owner = nullptr;  // GetWindow(GW_OWNER)
+    bool enabled = false;
+    bool visible = false;
+    std::vector<ChildState> children;  // direct children, in Z (creation) order
+    // The child with this control id, or nullptr.
+    const ChildState* Child(int id) const;
+};
+
+// Reads `hwnd` and its direct children. Throws if `hwnd` is not a window.
+WindowState ReadWindow(HWND hwnd);
+// GetDlgItem that throws when there is no such child.
+HWND Child(HWND parent, int id);
+// The window text via SendMessageTimeout(WM_GETTEXT); empty if the window does not answer in time.
+std::wstring WindowText(HWND hwnd, DWORD timeoutMs = 2000);
+std::wstring ClassName(HWND hwnd);
+
+struct MenuItem {
+    UINT type = 0;   // MENUITEMINFOW::fType (MFT_SEPARATOR, MFT_STRING = 0, ...)
+    UINT state = 0;  // MENUITEMINFOW::fState (MFS_GRAYED, MFS_DEFAULT, ...)
+    UINT id = 0;     // command id (SC_CLOSE, 0x0010, ...)
+    std::wstring text;  // as stored, with '&' and "\tAlt+F4"; empty for separators
+    bool IsSeparator() const { return (type & MFT_SEPARATOR) != 0; }
+};
+
+// The items of GetSystemMenu(hwnd, FALSE), read inside the target via uihook.dll. Under Wine this
+// includes Wine's own "&About Wine" item; items are reported as they are.
+std::vector<MenuItem> ReadSystemMenu(HWND hwnd, DWORD timeoutMs = 5000);
+
+struct IconInfo {
+    // (not named "small": rpcndr.h, pulled in by windows.h, defines small as a macro)
+    bool bigIcon = false;     // WM_GETICON ICON_BIG != 0
+    bool smallIcon = false;   // WM_GETICON ICON_SMALL != 0
+    bool small2Icon = false;  // WM_GETICON ICON_SMALL2 != 0
+    bool classIcon = false;       // GCLP_HICON != 0
+    bool classSmallIcon = false;  // GCLP_HICONSM != 0
+};
+// The window's icons, read inside the target via uihook.dll.
+IconInfo ReadWindowIcons(HWND hwnd, DWORD timeoutMs = 5000);
+
+// Runs in-process query `code` (uihook_protocol.h) on `hwnd`'s thread and returns the raw answer.
+// Throws if the hook cannot be set or the target does not answer within `timeoutMs`.
+std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs);
+// Where uihook.dll is loaded from. Default: the directory of the module containing the driver.
+void SetHookDllPath(const std::wstring& path);
+std::wstring HookDllPath();
+
+// Brings `hwnd`'s top-level window to the foreground, waits until GetForegroundWindow() is it,
+// then waits `settleMs`. Throws if it does not come to the front within `timeoutMs`.
+void BringToForeground(HWND hwnd, DWORD timeoutMs = 3000, DWORD settleMs = 150);
+// A real left click (SendInput) at the centre of `control`, after BringToForeground.
+void Click(HWND control);
+// A real left click at screen point `pt`, after bringing `topLevel` to the foreground.
+void ClickAt(HWND topLevel, POINT pt);
+// Posts BM_CLICK to a button: no input, no foreground needed.
+void ClickByMessage(HWND button);
+// Real key press and release (SendInput) to the foreground window after BringToForeground(topLevel);
+// with `alt`, Alt is held around it (Alt+F4: PressKey(w, VK_F4, true)).
+void PressKey(HWND topLevel, WORD vk, bool alt = false);
+// PostMessageW(WM_SYSCOMMAND, code, 0).
+void SysCommand(HWND hwnd, WPARAM code);
+// The screen point of the centre of the title bar's close box, found with WM_NCHITTEST probes
+// (works with Wine's own title bars, Managed=N). nullopt if the window shows no close box.
+std::optional<POINT> CloseBoxCentre(HWND topLevel);
+// A real click on the close box. Throws if there is none.
+void ClickCloseBox(HWND topLevel);
+// SendMessageTimeout passthrough; throws on timeout. Returns the result.
+LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 5000);
+void PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Polls `condition` until it is true (returns true) or `timeoutMs` has passed (returns false).
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs = 20);
+
+// Captures the screen area (BitBlt from GetDC(nullptr), so Wine's drawn frame and anything on
+// top are included) to a 24-bit bottom-up .bmp. Returns false if capture or writing fails.
+bool SaveScreenshot(const RECT& screenRect, const std::wstring& bmpPath);
+bool SaveScreenshot(HWND hwnd, const std::wstring& bmpPath);
+
+// "what: <error text> (error N)" for `error` (GetLastError()), in UTF-8.
+std::string Win32ErrorMessage(const char* what, DWORD error);
+
+}  // namespace uidriver

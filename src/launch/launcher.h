@@ -13,8 +13,4 @@ namespace zentile {
 // tool then does inside the interpreter is not the program's to see.
 bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstring& appDir);
 
-// For tests of the failure path: when the environment variable names a Win32
-// error code, every start fails with it instead of running anything.
-inline constexpr wchar_t kLaunchFailureVariable[] = L"ZENTILE_TEST_LAUNCH_ERROR";
-
 }  // namespace zentile

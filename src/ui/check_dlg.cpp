@@ -14,9 +14,11 @@ BOOL Check::OnInitDialog()
 {
     zentile::Ignore(CDialogBase::OnInitDialog());
     zentile::Ignore(::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
-    // The focus goes to the first visible tab stop, "OK", so that Enter still
-    // reaches the hidden default button.
-    return TRUE;
+    // With the focus on "OK" the dialog manager would make it the default button
+    // and Enter would dismiss instead of confirm. The focus rests on the message,
+    // so Enter reaches the hidden default button and gives command 1.
+    zentile::Ignore(::SetFocus(::GetDlgItem(m_hWnd, IDC_STATIC_MESSAGE)));
+    return FALSE;
 }
 
 void Check::OnBnClickedCancel()

@@ -1,7 +1,8 @@
 // A stand-in for a sibling tool (Gridweld.exe, Modeswap.exe) or an intruder
 // (cmd.exe). It appends one line to tools.log beside itself: its own file name,
 // its arguments, its full command line and its working directory, separated by
-// tabs, in UTF-8. With ZENTILE_DOUBLE_SHOW=1 it also shows what it was given.
+// tabs, in UTF-8. With ZENTILE_DOUBLE_SHOW=1 it also shows what it was given;
+// with ZENTILE_DOUBLE_DELAY_MS it stays that long and then appends "<name>\t#done".
 #include <windows.h>
 
 #include <shellapi.h>
@@ -68,6 +69,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     const std::wstring line = name + L'\t' + args + L'\t' + ::GetCommandLineW() + L'\t' + cwd;
     AppendLine(dir + L"\\tools.log", Utf8(line) + "\r\n");
+
+    wchar_t delay[16] = {};
+    if (::GetEnvironmentVariableW(L"ZENTILE_DOUBLE_DELAY_MS", delay, 16) > 0) {
+        ::Sleep(static_cast<DWORD>(_wtoi(delay)));
+        AppendLine(dir + L"\\tools.log", Utf8(name) + "\t#done\r\n");
+    }
 
     wchar_t show[4] = {};
     if (::GetEnvironmentVariableW(L"ZENTILE_DOUBLE_SHOW", show, 4) == 1 && show[0] == L'1') {

@@ -1,0 +1,94 @@
+// End-to-end harness: a fresh program directory with the real Zentile.exe and
+// the tool doubles, a running Zentile in it, and what the doubles logged.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "uidriver/uidriver.h"
+
+namespace e2e {
+
+// One start of a tool double: its name, arguments, command line and working directory.
+struct ToolRun {
+    std::wstring name;
+    std::wstring args;
+    std::wstring commandLine;
+    std::wstring cwd;
+    std::chrono::steady_clock::time_point seen;
+};
+
+// A Unix path from the environment as Wine shows it (drive Z:).
+std::wstring FromUnixPath(const std::string& unix);
+std::wstring EnvPath(const char* variable);
+
+// Where screenshots go; empty when the run keeps none.
+std::wstring ArtifactsDir();
+
+class ProgramDir {
+public:
+    // A new directory whose name contains `name` (blanks and any letters allowed),
+    // holding Zentile.exe, Gridweld.exe and Modeswap.exe.
+    explicit ProgramDir(std::wstring_view name = L"Zentile wall");
+    ~ProgramDir();
+    ProgramDir(const ProgramDir&) = delete;
+    ProgramDir& operator=(const ProgramDir&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    std::wstring File(std::wstring_view name) const;
+    void Write(std::wstring_view name, std::string_view bytes) const;
+    // The file's bytes, or nullopt when it does not exist.
+    std::optional<std::string> Read(std::wstring_view name) const;
+    bool Exists(std::wstring_view name) const;
+    void CopyIn(const std::wstring& source, std::wstring_view name) const;
+
+    // The doubles' starts so far, in order (finish lines are left out).
+    std::vector<ToolRun> Runs() const;
+    // How many doubles have finished (those started with a delay).
+    int Finished() const;
+    // Waits until at least `count` starts are logged.
+    std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = 10000) const;
+    std::vector<std::wstring> Names() const;
+
+private:
+    std::wstring m_path;
+};
+
+// A running Zentile.exe from a program directory, started from another current directory.
+class Zentile {
+public:
+    explicit Zentile(const ProgramDir& dir, const std::wstring& args = L"",
+                     const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
+    ~Zentile();
+
+    DWORD Id() const { return m_process.Id(); }
+    // The main dialog: an unowned dialog with an empty caption.
+    HWND Main(DWORD timeoutMs = 10000) const;
+    // The confirmation: the dialog owned by the main dialog with an empty caption.
+    HWND WaitForConfirmation(DWORD timeoutMs = 10000) const;
+    // A dialog of this process with the given caption (the About box, the error box).
+    HWND WaitForDialog(std::wstring_view caption, DWORD timeoutMs = 10000) const;
+    bool HasWindowWithCaption(std::wstring_view caption) const;
+    // Waits for the process to end; true if it did within the time.
+    bool WaitForExit(DWORD timeoutMs = 10000) const;
+    bool Running() const;
+    uidriver::Process& Process() { return m_process; }
+
+private:
+    uidriver::Process m_process;
+    std::wstring m_cwd;
+};
+
+// The text of a static control of a message box or dialog.
+std::wstring StaticText(HWND dialog);
+
+// Saves a screenshot of the window under `name`.png in the artifacts folder.
+void Screenshot(HWND hwnd, std::wstring_view name);
+
+std::string Narrow(std::wstring_view text);
+
+}  // namespace e2e

@@ -249,9 +249,19 @@ std::vector<ToolRun> ProgramDir::WaitForRuns(std::size_t count, DWORD timeoutMs)
     return runs;
 }
 
-Zentile::Zentile(const ProgramDir& dir, const std::wstring& args,
-                 const std::vector<std::pair<std::wstring, std::wstring>>& env)
-    : m_cwd(UniqueDir(L"elsewhere"))
+Zentile::Zentile(const ProgramDir& dir, const std::wstring& args, const Environment& env)
+    : m_cwd(UniqueDir(L"elsewhere")), m_ownCwd(true)
+{
+    Start(dir, args, env);
+}
+
+Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env)
+    : m_cwd(cwd.cwd), m_ownCwd(false)
+{
+    Start(dir, L"", env);
+}
+
+void Zentile::Start(const ProgramDir& dir, const std::wstring& args, const Environment& env)
 {
     for (const auto& [name, value] : env)
         ::SetEnvironmentVariableW(name.c_str(), value.c_str());
@@ -265,7 +275,8 @@ Zentile::~Zentile()
 {
     if (Running())
         m_process.Kill();
-    RemoveTree(m_cwd);
+    if (m_ownCwd)
+        RemoveTree(m_cwd);
 }
 
 HWND Zentile::Main(DWORD timeoutMs) const

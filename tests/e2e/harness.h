@@ -61,8 +61,14 @@ private:
 // A running Zentile.exe from a program directory, started from another current directory.
 class Zentile {
 public:
+    using Environment = std::vector<std::pair<std::wstring, std::wstring>>;
     explicit Zentile(const ProgramDir& dir, const std::wstring& args = L"",
-                     const std::vector<std::pair<std::wstring, std::wstring>>& env = {});
+                     const Environment& env = {});
+    // Started with `cwd` as its current directory.
+    struct StartIn {
+        std::wstring cwd;
+    };
+    Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env = {});
     ~Zentile();
 
     DWORD Id() const { return m_process.Id(); }
@@ -79,8 +85,10 @@ public:
     uidriver::Process& Process() { return m_process; }
 
 private:
+    void Start(const ProgramDir& dir, const std::wstring& args, const Environment& env);
     uidriver::Process m_process;
     std::wstring m_cwd;
+    bool m_ownCwd;
 };
 
 // The text of a static control of a message box or dialog.

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zentile.exe and runs it under Wine in a demo
+# program directory (build/demo/program) with sample settings and layout files
+# and stand-ins for Gridweld.exe and Modeswap.exe that record what they were
+# started with. On your X display you use it yourself; without one, the script
+# drives it on a virtual display: "2X2", a look at the countdown, then Enter.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+scripts/install-deps.sh
+scripts/build.sh --exe-only
+
+demo="$root/build/demo"
+program="$demo/program"
+rm -rf "$program" "$demo/shots"
+mkdir -p "$program" "$demo/shots" "$demo/tmp"
+cp build/win/Zentile.exe build/win/doubles/Gridweld.exe build/win/doubles/Modeswap.exe "$program/"
+cp demo/* "$program/"
+
+export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export TMPDIR="$demo/tmp"
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+pids=()
+cleanup() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+headless=0
+if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  headless=1
+  dfile="$demo/tmp/display"
+  Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
+  pids+=($!)
+  for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n1 "$dfile")"
+  echo "No X display: using the virtual display $DISPLAY."
+fi
+
+"$WINESERVER" -k >/dev/null 2>&1 || true
+if [ ! -f "$WINEPREFIX/.zentile-ready" ]; then
+  echo "Preparing the Wine prefix (once)..."
+  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  if [ $headless -eq 1 ]; then
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  fi
+  "$WINESERVER" -w >/dev/null 2>&1 || true
+  touch "$WINEPREFIX/.zentile-ready"
+fi
+
+echo "Demo program directory: $program"
+echo "info.ini before the start:"; sed 's/^/    /' "$program/info.ini"
+cd "$demo/tmp"
+if [ $headless -eq 0 ]; then
+  # The tool stand-ins show what they were started with.
+  ZENTILE_DOUBLE_SHOW=1 "$WINE" "$program/Zentile.exe" >/dev/null 2>&1 </dev/null &
+  zpid=$!; pids+=($zpid)
+  echo "Zentile is open on $DISPLAY. Click \"2X2\", then press Enter, click \"OK\" or wait 15 seconds."
+  wait "$zpid" || true
+else
+  "$WINE" "$program/Zentile.exe" >/dev/null 2>&1 </dev/null &
+  zpid=$!; pids+=($zpid)
+  main=$(xdotool search --sync --onlyvisible --class zentile.exe 2>/dev/null | head -n1)
+  sleep 1
+  import -window root -crop 820x400+0+0 "$demo/shots/1-main-dialog.png"
+  echo "Pressing Enter on the main dialog: \"2X2\"."
+  xdotool key --window "$main" Return
+  sleep 3
+  import -window root "$demo/shots/2-countdown.png"
+  check=$(xdotool search --onlyvisible --class zentile.exe 2>/dev/null | grep -v "^$main\$" | tail -n1)
+  echo "Pressing Enter on the confirmation: confirm the join."
+  # A click on its body gives it the keyboard; Enter then reaches its default command.
+  xdotool mousemove --window "${check:-$main}" 60 300 click 1
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq 1 100); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.2; done
+  echo "Screenshots: $demo/shots/"
+fi
+sleep 2
+
+echo "What the tools were started with (name, arguments, command line, working directory):"
+if [ -f "$program/tools.log" ]; then sed 's/^/    /' "$program/tools.log"; else echo "    nothing"; fi
+echo "info.ini afterwards:"; sed 's/^/    /' "$program/info.ini"
+echo "A1.txt afterwards (the monitor numbers were reassigned):"; sed 's/^/    /' "$program/A1.txt"

@@ -39,6 +39,16 @@ TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
     EXPECT_EQ(ReadProfileInt(ini, L"Monitor3", 3), 3u);
 }
 
+TEST(Profile, AUtf16FileIsReadLikeAnyOther)
+{
+    TempDir dir;
+    const std::wstring text = L"\uFEFF[Main]\r\nCOUNT=2\r\nCombo=1\r\n";
+    dir.Write(L"info.ini", std::string_view(reinterpret_cast<const char*>(text.data()),
+                                            text.size() * sizeof(wchar_t)));
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), L"COUNT", 4), 2u);
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), L"Combo", 0), 1u);
+}
+
 TEST(Profile, WriteToAMissingFileCreatesMainWithTheOneKey)
 {
     TempDir dir;

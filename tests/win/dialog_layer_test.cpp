@@ -66,9 +66,12 @@ private:
                 wchar_t text[512] = {};
                 ::GetDlgItemTextW(box, 0xFFFF, text, 512);
                 m_texts.emplace_back(text);
-                ::PostMessageW(box, WM_COMMAND, IDOK, 0);
-                while (::IsWindow(box) && !m_stop)
+                // Until the box has taken it, the request may be dropped: repeat it.
+                for (int i = 0; ::IsWindow(box) && !m_stop && i < 500; ++i) {
+                    if (i % 20 == 0)
+                        ::PostMessageW(box, WM_COMMAND, IDOK, 0);
                     ::Sleep(10);
+                }
             }
             ::Sleep(10);
         }

@@ -6,6 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-rm -rf build/native/artifacts
-ctest --test-dir build/native --output-on-failure "$@"
+# A fresh Wine prefix and no screenshots from an earlier run.
+rm -rf build/native/artifacts build/native/wine
+rc=0
+ctest --test-dir build/native --output-on-failure "$@" 2>&1 | tee build/native/ctest.log || rc=$?
+echo
+grep -h "\[ measured \]" build/native/wine/logs/* 2>/dev/null || true
 echo "Screenshots of the dialogs: build/native/artifacts/"
+# The runner's summary stays the last line.
+grep -E "tests passed, |tests failed out of" build/native/ctest.log | tail -n 1
+exit $rc

@@ -9,8 +9,7 @@ set(_env
   "ZENTILE_WINE_STATE=${_state}"
   "ZENTILE_ARTIFACTS=${_artifacts}"
   "ZENTILE_EXE=${ZENTILE_WIN_BUILD_DIR}/Zentile.exe"
-  "ZENTILE_DOUBLES=${ZENTILE_WIN_BUILD_DIR}/doubles"
-  "ZENTILE_UIHOOK=${ZENTILE_WIN_BUILD_DIR}/tools/uidriver/uihook.dll")
+  "ZENTILE_DOUBLES=${ZENTILE_WIN_BUILD_DIR}/doubles")
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-prefix.sh setup)
 add_test(NAME wine_prefix_cleanup COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-prefix.sh cleanup)

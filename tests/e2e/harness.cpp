@@ -27,67 +27,6 @@ std::wstring Widen(std::string_view text)
     return out;
 }
 
-std::wstring TempRoot()
-{
-    wchar_t base[MAX_PATH + 1] = {};
-    ::GetTempPathW(MAX_PATH, base);
-    std::wstring root(base);
-    if (!root.empty() && root.back() == L'\\')
-        root.pop_back();
-    return root;
-}
-
-std::wstring UniqueDir(std::wstring_view name)
-{
-    static unsigned counter = 0;
-    for (;;) {
-        std::wstring path = TempRoot() + L"\\" + std::wstring(name) + L" " +
-                            std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                            std::to_wstring(++counter);
-        if (::CreateDirectoryW(path.c_str(), nullptr))
-            return path;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("cannot create " + Narrow(path));
-    }
-}
-
-void RemoveTree(const std::wstring& dir)
-{
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((dir + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring n = data.cFileName;
-            if (n == L"." || n == L"..")
-                continue;
-            const std::wstring p = dir + L"\\" + n;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(p);
-            } else {
-                ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-                ::DeleteFileW(p.c_str());
-            }
-        } while (::FindNextFileW(find, &data));
-        ::FindClose(find);
-    }
-    ::RemoveDirectoryW(dir.c_str());
-}
-
-std::optional<std::string> ReadBytes(const std::wstring& path)
-{
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        bytes.append(buffer, got);
-    ::CloseHandle(h);
-    return bytes;
-}
-
 std::wstring Caption(HWND hwnd)
 {
     return uidriver::WindowText(hwnd);
@@ -127,65 +66,12 @@ std::wstring ArtifactsDir()
     return dir;
 }
 
-ProgramDir::ProgramDir(std::wstring_view name) : m_path(UniqueDir(name))
+ProgramDir::ProgramDir(std::wstring_view name) : TempDir(name)
 {
     CopyIn(EnvPath("ZENTILE_EXE"), L"Zentile.exe");
     const std::wstring doubles = EnvPath("ZENTILE_DOUBLES");
     CopyIn(doubles + L"\\Gridweld.exe", L"Gridweld.exe");
     CopyIn(doubles + L"\\Modeswap.exe", L"Modeswap.exe");
-}
-
-ProgramDir::~ProgramDir()
-{
-    RemoveTree(m_path);
-}
-
-std::wstring ProgramDir::File(std::wstring_view name) const
-{
-    return m_path + L"\\" + std::wstring(name);
-}
-
-void ProgramDir::Write(std::wstring_view name, std::string_view bytes) const
-{
-    HANDLE h = ::CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        throw std::runtime_error("cannot write " + Narrow(File(name)));
-    DWORD written = 0;
-    ::WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    ::CloseHandle(h);
-}
-
-std::optional<std::string> ProgramDir::Read(std::wstring_view name) const
-{
-    return ReadBytes(File(name));
-}
-
-bool ProgramDir::Exists(std::wstring_view name) const
-{
-    return ::GetFileAttributesW(File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void ProgramDir::CopyIn(const std::wstring& source, std::wstring_view name) const
-{
-    if (!::CopyFileW(source.c_str(), File(name).c_str(), FALSE))
-        throw std::runtime_error("cannot copy " + Narrow(source));
-}
-
-std::vector<std::wstring> ProgramDir::Names() const
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((m_path + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring n = data.cFileName;
-        if (n != L"." && n != L"..")
-            names.push_back(n);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-    return names;
 }
 
 namespace {
@@ -250,13 +136,13 @@ std::vector<ToolRun> ProgramDir::WaitForRuns(std::size_t count, DWORD timeoutMs)
 }
 
 Zentile::Zentile(const ProgramDir& dir, const std::wstring& args, const Environment& env)
-    : m_cwd(UniqueDir(L"elsewhere")), m_ownCwd(true)
+    : m_ownCwd(std::make_unique<TempDir>(L"elsewhere")), m_cwd(m_ownCwd->Path())
 {
     Start(dir, args, env);
 }
 
 Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env)
-    : m_cwd(cwd.cwd), m_ownCwd(false)
+    : m_cwd(cwd.cwd)
 {
     Start(dir, L"", env);
 }
@@ -275,8 +161,6 @@ Zentile::~Zentile()
 {
     if (Running())
         m_process.Kill();
-    if (m_ownCwd)
-        RemoveTree(m_cwd);
 }
 
 HWND Zentile::Main(DWORD timeoutMs) const

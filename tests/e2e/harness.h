@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
 #include "uidriver/uidriver.h"
 
 namespace e2e {
@@ -29,22 +31,11 @@ std::wstring EnvPath(const char* variable);
 // Where screenshots go; empty when the run keeps none.
 std::wstring ArtifactsDir();
 
-class ProgramDir {
+class ProgramDir : public TempDir {
 public:
     // A new directory whose name contains `name` (blanks and any letters allowed),
     // holding Zentile.exe, Gridweld.exe and Modeswap.exe.
     explicit ProgramDir(std::wstring_view name = L"Zentile wall");
-    ~ProgramDir();
-    ProgramDir(const ProgramDir&) = delete;
-    ProgramDir& operator=(const ProgramDir&) = delete;
-
-    const std::wstring& Path() const { return m_path; }
-    std::wstring File(std::wstring_view name) const;
-    void Write(std::wstring_view name, std::string_view bytes) const;
-    // The file's bytes, or nullopt when it does not exist.
-    std::optional<std::string> Read(std::wstring_view name) const;
-    bool Exists(std::wstring_view name) const;
-    void CopyIn(const std::wstring& source, std::wstring_view name) const;
 
     // The doubles' starts so far, in order (finish lines are left out).
     std::vector<ToolRun> Runs() const;
@@ -52,10 +43,6 @@ public:
     int Finished() const;
     // Waits until at least `count` starts are logged.
     std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = 10000) const;
-    std::vector<std::wstring> Names() const;
-
-private:
-    std::wstring m_path;
 };
 
 // A running Zentile.exe from a program directory, started from another current directory.
@@ -86,9 +73,9 @@ public:
 
 private:
     void Start(const ProgramDir& dir, const std::wstring& args, const Environment& env);
-    uidriver::Process m_process;
+    std::unique_ptr<TempDir> m_ownCwd;  // when no current directory was given
     std::wstring m_cwd;
-    bool m_ownCwd;
+    uidriver::Process m_process;
 };
 
 // The text of a static control of a message box or dialog.

@@ -1,8 +1,45 @@
 #include "temp_dir.h"
 
-#include <shellapi.h>
-
 #include <stdexcept>
+
+namespace {
+
+std::vector<std::wstring> NamesIn(const std::wstring& dir, std::vector<bool>* isDir = nullptr)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((dir + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring n = data.cFileName;
+        if (n == L"." || n == L"..")
+            continue;
+        names.push_back(n);
+        if (isDir)
+            isDir->push_back((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    return names;
+}
+
+void RemoveTree(const std::wstring& dir)
+{
+    std::vector<bool> isDir;
+    const auto names = NamesIn(dir, &isDir);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::wstring p = dir + L"\\" + names[i];
+        if (isDir[i]) {
+            RemoveTree(p);
+        } else {
+            ::SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+            ::DeleteFileW(p.c_str());
+        }
+    }
+    ::RemoveDirectoryW(dir.c_str());
+}
+
+}  // namespace
 
 TempDir::TempDir(std::wstring_view hint)
 {
@@ -10,7 +47,7 @@ TempDir::TempDir(std::wstring_view hint)
     ::GetTempPathW(MAX_PATH, base);
     static unsigned counter = 0;
     for (;;) {
-        m_path = std::wstring(base) + std::wstring(hint) + L"-" +
+        m_path = std::wstring(base) + std::wstring(hint) + L" " +
                  std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
         if (::CreateDirectoryW(m_path.c_str(), nullptr))
             return;
@@ -21,12 +58,7 @@ TempDir::TempDir(std::wstring_view hint)
 
 TempDir::~TempDir()
 {
-    for (const std::wstring& name : Names()) {
-        const std::wstring f = File(name);
-        ::SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(f.c_str());
-    }
-    ::RemoveDirectoryW(m_path.c_str());
+    RemoveTree(m_path);
 }
 
 void TempDir::Write(std::wstring_view name, std::string_view bytes) const
@@ -40,12 +72,12 @@ void TempDir::Write(std::wstring_view name, std::string_view bytes) const
     ::CloseHandle(h);
 }
 
-std::string TempDir::Read(std::wstring_view name) const
+std::optional<std::string> TempDir::Read(std::wstring_view name) const
 {
     HANDLE h = ::CreateFileW(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return "<missing>";
+        return std::nullopt;
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
@@ -60,18 +92,13 @@ bool TempDir::Exists(std::wstring_view name) const
     return ::GetFileAttributesW(File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+void TempDir::CopyIn(const std::wstring& source, std::wstring_view name) const
+{
+    if (!::CopyFileW(source.c_str(), File(name).c_str(), FALSE))
+        throw std::runtime_error("cannot copy a test file");
+}
+
 std::vector<std::wstring> TempDir::Names() const
 {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW data;
-    HANDLE find = ::FindFirstFileW((m_path + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring n = data.cFileName;
-        if (n != L"." && n != L"..")
-            names.push_back(n);
-    } while (::FindNextFileW(find, &data));
-    ::FindClose(find);
-    return names;
+    return NamesIn(m_path);
 }

@@ -29,10 +29,10 @@ struct SettingKey {
 
 // All eight keys, in the order in which start-up reads them.
 inline constexpr std::array<SettingKey, 8> kStartupKeys{{
-    {L"Combo", 0},
-    {L"COUNT", 4},
-    {L"SETTING", 0},
-    {L"4KSETTING", 0},
+    {kKeyCombo, 0},
+    {kKeyCount, 4},
+    {kKeySetting, 0},
+    {kKeySetting4K, 0},
     {L"Monitor0", 0},
     {L"Monitor1", 1},
     {L"Monitor2", 2},

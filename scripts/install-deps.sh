@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake make g++ googletest libgtest-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  wine64 xvfb xdotool imagemagick
+  wine64 fonts-wine xvfb xdotool imagemagick
   clang libclang-rt-14-dev
 )
 

@@ -36,7 +36,6 @@ bool IsDialog(HWND hwnd)
 {
     return uidriver::ClassName(hwnd) == L"#32770" && ::IsWindowVisible(hwnd);
 }
-}  // namespace
 
 std::wstring FromUnixPath(const std::string& unix)
 {
@@ -48,14 +47,7 @@ std::wstring FromUnixPath(const std::string& unix)
     return path;
 }
 
-std::wstring EnvPath(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    if (value == nullptr || *value == '\0')
-        throw std::runtime_error(std::string(variable) + " is not set");
-    return FromUnixPath(value);
-}
-
+// Where screenshots go; empty when the run keeps none.
 std::wstring ArtifactsDir()
 {
     const char* value = std::getenv("ZENTILE_ARTIFACTS");
@@ -64,6 +56,15 @@ std::wstring ArtifactsDir()
     const std::wstring dir = FromUnixPath(value);
     ::CreateDirectoryW(dir.c_str(), nullptr);
     return dir;
+}
+}  // namespace
+
+std::wstring EnvPath(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0')
+        throw std::runtime_error(std::string(variable) + " is not set");
+    return FromUnixPath(value);
 }
 
 ProgramDir::ProgramDir(std::wstring_view name) : TempDir(name)

@@ -25,11 +25,7 @@ struct ToolRun {
 };
 
 // A Unix path from the environment as Wine shows it (drive Z:).
-std::wstring FromUnixPath(const std::string& unix);
 std::wstring EnvPath(const char* variable);
-
-// Where screenshots go; empty when the run keeps none.
-std::wstring ArtifactsDir();
 
 class ProgramDir : public TempDir {
 public:
@@ -69,7 +65,6 @@ public:
     // Waits for the process to end; true if it did within the time.
     bool WaitForExit(DWORD timeoutMs = 10000) const;
     bool Running() const;
-    uidriver::Process& Process() { return m_process; }
 
 private:
     void Start(const ProgramDir& dir, const std::wstring& args, const Environment& env);

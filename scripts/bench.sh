@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Start-up, memory and layout-rewrite figures of Zentile.exe under Wine, against
+# a bare program that shows the same dialog template. Prints figures and the
+# targets beside them; it fails only when it cannot measure.
+#   scripts/bench.sh           full run (under 10 minutes)
+#   scripts/bench.sh --quick   fewer runs and rounds (under 3 minutes)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+mode=full
+case "${1:-}" in
+"") ;;
+--quick) mode=quick ;;
+*) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
+if [ "$mode" = quick ]; then
+  runs=20 warmups=1 rounds=3
+else
+  runs=30 warmups=2 rounds=9
+fi
+sizes=(1 50 200)
+began=$(date +%s)
+
+scripts/install-deps.sh
+[ -f build/win/CMakeCache.txt ] || cmake --preset mingw >/dev/null
+cmake --build build/win -j"$(nproc 2>/dev/null || echo 2)" \
+  --target Zentile zentile_floor zentile_floor_cpp bench_driver >/dev/null
+
+state=$root/build/bench
+export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export TMPDIR="$state/tmp"
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+rm -rf "$state/run" "$TMPDIR"
+mkdir -p "$TMPDIR" "$state/run"
+
+xpid=""
+finish() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  "$WINESERVER" -w >/dev/null 2>&1 || true
+  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; wait "$xpid" 2>/dev/null || true; fi
+  rm -rf "$state/run/rewrite"
+}
+trap finish EXIT
+
+# A server of this prefix from an earlier run may still be bound to another display.
+"$WINESERVER" -k >/dev/null 2>&1 || true
+"$WINESERVER" -w >/dev/null 2>&1 || true
+
+dfile=$(mktemp "$TMPDIR/display.XXXXXX")
+Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
+xpid=$!
+for _ in $(seq 1 200); do [ -s "$dfile" ] && break; sleep 0.05; done
+display=$(head -n1 "$dfile"); rm -f "$dfile"
+[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$display"
+
+if [ ! -f "$WINEPREFIX/.zentile-ready" ]; then
+  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
+  # Without a window manager, let Wine draw its own frames and hide windows at once,
+  # or every closing dialog costs two seconds.
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  "$WINESERVER" -w >/dev/null 2>&1
+  touch "$WINEPREFIX/.zentile-ready"
+fi
+
+winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+
+# Each program starts from a folder of its own; Zentile's holds a settings file
+# that asks for nothing.
+run=$state/run
+mkdir -p "$run/zentile" "$run/floor-c" "$run/floor-cpp" "$run/rewrite"
+cp build/win/Zentile.exe "$run/zentile/"
+printf '[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=0\r\n' >"$run/zentile/info.ini"
+cp build/win/bench/zentile_floor.exe "$run/floor-c/"
+cp build/win/bench/zentile_floor_cpp.exe "$run/floor-cpp/"
+cp build/win/bench/bench_driver.exe "$run/"
+
+# Output goes to files: Wine children keep inherited pipes open.
+drive() {
+  local log=$1; shift
+  local rc=0
+  timeout --kill-after=10 480 "$WINE" "$run/bench_driver.exe" "$@" >"$log" 2>&1 </dev/null || rc=$?
+  cat "$log"
+  return $rc
+}
+
+echo "Zentile benchmark ($mode), $(date -u '+%Y-%m-%d %H:%M UTC'), $(/usr/lib/wine/wine64 --version 2>/dev/null)"
+echo "Load average before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores."
+echo "Other work on this machine makes the timings noisy; runs are interleaved so that it"
+echo "falls on all programs alike, and the medians are the figures to read."
+echo
+
+rc=0
+drive "$state/startup.log" startup "$runs" "$warmups" \
+  "floor-c=$(winpath "$run/floor-c/zentile_floor.exe")" \
+  "floor-c++=$(winpath "$run/floor-cpp/zentile_floor_cpp.exe")" \
+  "zentile=$(winpath "$run/zentile/Zentile.exe")" || rc=$?
+echo
+drive "$state/rewrite.log" rewrite "$rounds" "$(winpath "$run/zentile/Zentile.exe")" \
+  "$(winpath "$run/rewrite")" "${sizes[@]}" || rc=$?
+echo
+
+echo "Executable bytes       as built   stripped"
+for exe in build/win/Zentile.exe build/win/bench/zentile_floor.exe build/win/bench/zentile_floor_cpp.exe; do
+  stripped="$state/run/$(basename "$exe" .exe).stripped.exe"
+  x86_64-w64-mingw32-strip -o "$stripped" "$exe"
+  printf '%-22s %9d %10d\n' "$(basename "$exe")" "$(stat -c %s "$exe")" "$(stat -c %s "$stripped")"
+done
+echo
+
+echo "Targets"
+grep -h '^target:' "$state/startup.log" "$state/rewrite.log" | sed 's/^target: /  /' || true
+echo "Load average after the run: $(cut -d' ' -f1-3 /proc/loadavg); took $(( $(date +%s) - began )) s."
+if [ $rc -ne 0 ]; then echo "The driver could not measure everything (exit $rc)." >&2; fi
+exit $rc

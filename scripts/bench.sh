@@ -17,7 +17,7 @@ esac
 if [ "$mode" = quick ]; then
   runs=20 warmups=1 rounds=3
 else
-  runs=30 warmups=2 rounds=9
+  runs=50 warmups=3 rounds=15
 fi
 sizes=(1 50 200)
 began=$(date +%s)

@@ -58,6 +58,11 @@ void Ignore(const T&)
 {
 }
 
+bool UnderWine()
+{
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 const char* Verdict(bool met)
 {
     return met ? "PASS" : "MISS";
@@ -190,6 +195,7 @@ struct Sample {
     double peakKb = 0;
     double idleKb = 0;
     double privateKb = 0;
+    double pagefileKb = 0;
     long handleCount = 0;   // GetProcessHandleCount
     long handleTable = -1;  // entries of the system handle table
     long gdiObjects = -1;   // -1: not answered
@@ -251,6 +257,7 @@ Sample Start(const std::wstring& exe)
             sample.peakKb = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
             sample.idleKb = static_cast<double>(memory.WorkingSetSize) / 1024.0;
             sample.privateKb = static_cast<double>(memory.PrivateUsage) / 1024.0;
+            sample.pagefileKb = static_cast<double>(memory.PagefileUsage) / 1024.0;
         }
         DWORD handles = 0;
         if (::GetProcessHandleCount(process.hProcess, &handles))
@@ -406,13 +413,17 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
         std::printf("%-10s %12.0f %12.0f %+16.0f %+16.0f %9.0f %9.0f\n", p.name.c_str(), peak, idle,
                     peak - floorPeak, idle - floorIdle, Median(handles), Median(windows));
     }
-    if (privateAnswered) {
-        std::printf("%-10s %12s\n", "program", "private KB");
-        for (const Program& p : programs)
-            std::printf("%-10s %12.0f\n", p.name.c_str(), Median(p.Figure(&Sample::privateKb)));
-    } else {
-        std::printf("private bytes: unavailable (GetProcessMemoryInfo answers PrivateUsage 0 here).\n");
+    std::printf("%-10s %12s %16s\n", "program", "private KB", "over floor");
+    const auto privateField = privateAnswered ? &Sample::privateKb : &Sample::pagefileKb;
+    const double floorPrivate = Median(floor.Figure(privateField));
+    for (const Program& p : programs) {
+        const double own = Median(p.Figure(privateField));
+        std::printf("%-10s %12.0f %+16.0f\n", p.name.c_str(), own, own - floorPrivate);
     }
+    if (!privateAnswered)
+        std::printf("private bytes: PrivateUsage is unavailable (GetProcessMemoryInfo answers 0 here);\n"
+                    "PagefileUsage stands in for it%s.\n",
+                    UnderWine() ? ", which Wine takes from the Linux process's resident anonymous memory" : "");
     if (!countAnswered)
         std::printf("handles: GetProcessHandleCount answers 0 here; %s\n",
                     tableAnswered ? "the column counts the process's entries in the system handle table"
@@ -432,9 +443,13 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
         std::printf("GDI and USER objects: unavailable (GetGuiResources does not answer here); the windows\n"
                     "column (top-level and child windows of the process) stands in for USER objects.\n");
     }
-    std::printf("Working sets are those of the host process and include the runtime's own share, most of\n"
-                "%s's figure: the 'over floor' columns are what the program itself adds.\n\n",
-                floor.name.c_str());
+    if (UnderWine())
+        std::printf("Working sets are those of the Linux process that runs each program, so they include\n"
+                    "Wine's own share, most of %s's %.0f KB: the 'over floor' columns are the program's own.\n\n",
+                    floor.name.c_str(), floorPeak);
+    else
+        std::printf("The 'over floor' columns are what each program adds to %s's figures.\n\n",
+                    floor.name.c_str());
 
     const double startRatio = Median(subject.Figure(&Sample::ms)) / Median(floor.Figure(&Sample::ms));
     const double peakRatio = Median(subject.Figure(&Sample::peakKb)) / floorPeak;

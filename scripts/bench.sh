@@ -15,7 +15,7 @@ case "${1:-}" in
 *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
 if [ "$mode" = quick ]; then
-  runs=20 warmups=1 rounds=3
+  runs=20 warmups=2 rounds=3
 else
   runs=50 warmups=3 rounds=15
 fi

@@ -202,6 +202,7 @@ struct Sample {
     long userObjects = -1;
     int windows = 0;
     bool terminated = false;
+    bool idleAnswered = false;  // WaitForInputIdle returned 0
 };
 
 // Starts `exe` in its own folder, times it to a visible main dialog that has
@@ -221,7 +222,7 @@ Sample Start(const std::wstring& exe)
         sample.failure = "CreateProcessW failed, error " + std::to_string(::GetLastError());
         return sample;
     }
-    ::WaitForInputIdle(process.hProcess, 30000);
+    sample.idleAnswered = ::WaitForInputIdle(process.hProcess, 30000) == 0;
 
     WindowSearch search;
     search.pid = process.dwProcessId;
@@ -377,6 +378,13 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
     }
     const Program& floor = programs.front();
     const Program& subject = programs.back();
+    for (const Program& p : programs) {
+        const auto unanswered = std::count_if(p.samples.begin(), p.samples.end(),
+                                              [](const Sample& s) { return !s.idleAnswered; });
+        if (unanswered > 0)
+            std::printf("WaitForInputIdle did not answer 0 in %d runs of %s; the answered message stands in.\n",
+                        static_cast<int>(unanswered), p.name.c_str());
+    }
     std::printf("ratios to %s (median):", floor.name.c_str());
     for (std::size_t i = 1; i < programs.size(); ++i)
         std::printf("  %s %.3f", programs[i].name.c_str(),

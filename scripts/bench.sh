@@ -17,7 +17,7 @@ esac
 if [ "$mode" = quick ]; then
   runs=20 warmups=2 rounds=3
 else
-  runs=50 warmups=3 rounds=15
+  runs=100 warmups=3 rounds=25
 fi
 sizes=(1 50 200)
 began=$(date +%s)
@@ -86,7 +86,7 @@ drive() {
   return $rc
 }
 
-echo "Zentile benchmark ($mode), $(date -u '+%Y-%m-%d %H:%M UTC'), $(/usr/lib/wine/wine64 --version 2>/dev/null)"
+echo "Zentile benchmark ($mode), $(date -u '+%Y-%m-%d %H:%M UTC'), $("$WINE" --version 2>/dev/null)"
 echo "Load average before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores."
 echo "Other work on this machine makes the timings noisy; runs are interleaved so that it"
 echo "falls on all programs alike, and the medians are the figures to read."

@@ -389,6 +389,11 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
     for (std::size_t i = 1; i < programs.size(); ++i)
         std::printf("  %s %.3f", programs[i].name.c_str(),
                     Median(programs[i].Figure(&Sample::ms)) / Median(floor.Figure(&Sample::ms)));
+    // The fastest runs are the ones that other work on the machine disturbed least.
+    std::printf("\nratios to %s (min):   ", floor.name.c_str());
+    for (std::size_t i = 1; i < programs.size(); ++i)
+        std::printf("  %s %.3f", programs[i].name.c_str(),
+                    Minimum(programs[i].Figure(&Sample::ms)) / Minimum(floor.Figure(&Sample::ms)));
     std::printf("\n\n");
 
     std::printf("Memory and handles at that point (medians of the same runs)\n");

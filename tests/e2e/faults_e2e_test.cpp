@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 
 #include "harness.h"
 
@@ -27,7 +28,7 @@ const char kRewriteRequested[] =
     "[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=1\r\n4KSETTING=0\r\nMonitor0=3\r\nMonitor1=2\r\n"
     "Monitor2=1\r\nMonitor3=0\r\n[Other]\r\nSETTING=5\r\n";
 
-// What the system says for `code`, as an error box shows it.
+// What the system says for `code`, as an error box shows it; never empty.
 std::wstring ReasonText(DWORD code)
 {
     wchar_t* buffer = nullptr;
@@ -38,6 +39,8 @@ std::wstring ReasonText(DWORD code)
     ::LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
+    if (text.empty())
+        throw std::runtime_error("the system has no text for error " + std::to_string(code));
     return text;
 }
 

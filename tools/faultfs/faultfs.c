@@ -14,8 +14,7 @@
  *                    test that sets the folder up, and the tool doubles that log
  *                    into it, are left alone; renames are matched by path alone
  *
- * Without FAULTFS_FAULT and FAULTFS_DIR nothing fails. Every call made by the
- * library itself goes straight to the next definition. */
+ * Without FAULTFS_FAULT and FAULTFS_DIR nothing fails. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>

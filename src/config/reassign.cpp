@@ -3,7 +3,6 @@
 #include "config/settings.h"
 #include "platform/ignore.h"
 #include "platform/profile.h"
-#include "platform/test_seams.h"
 #include "platform/win_error.h"
 
 #include <vector>
@@ -24,8 +23,6 @@ UniqueHandle LayoutFileSystem::OpenExclusive(const std::wstring& path)
 UniqueHandle LayoutFileSystem::CreateTemporary(const std::wstring& directory,
                                                std::wstring& tempPath)
 {
-    if (const DWORD injected = InjectedFailure(kRewriteFailureVariable))
-        throw FileError(reportedPath, injected);
     wchar_t name[MAX_PATH + 1] = {};
     // A unique name in the same directory, so that the replacement stays on one volume.
     if (directory.size() >= MAX_PATH - 14 ||

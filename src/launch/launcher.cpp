@@ -3,7 +3,6 @@
 #include "launch/command_lines.h"
 #include "platform/dialog.h"
 #include "platform/shell.h"
-#include "platform/test_seams.h"
 #include "platform/win_error.h"
 
 namespace zentile {
@@ -13,9 +12,7 @@ bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstr
     const std::wstring interpreter = InterpreterPath(SystemDirectory());
     const std::wstring params(parameters);
 
-    StartResult result{false, InjectedFailure(kLaunchFailureVariable)};
-    if (result.error == ERROR_SUCCESS)
-        result = ShellOpen(interpreter, params, appDir);
+    const StartResult result = ShellOpen(interpreter, params, appDir);
     if (result.started)
         return true;
 

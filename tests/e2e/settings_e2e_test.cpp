@@ -88,29 +88,3 @@ TEST(Reassignment, ALayoutFileHeldOpenByAnotherProgramIsNotChanged)
     EXPECT_EQ(dir.Read(L"A1.txt"), kLayout);
     EXPECT_EQ(dir.Read(L"info.ini"), Ini("0", "0"));
 }
-
-TEST(Reassignment, AFailedRewriteIsReportedAndTheDialogIsStillWhole)
-{
-    ProgramDir dir;
-    dir.Write(L"info.ini", Ini("1", "0"));
-    dir.Write(L"A1.txt", kLayout);
-    Zentile app(dir, L"", {{L"ZENTILE_TEST_REWRITE_ERROR", L"112"}});  // the disk is full
-    HWND box = app.WaitForDialog(L"Zentile");
-    ASSERT_NE(box, nullptr);
-    const std::wstring text = StaticText(box);
-    EXPECT_NE(text.find(dir.File(L"A1.txt")), std::wstring::npos) << Narrow(text);
-    Screenshot(box, L"rewrite-error-box");
-    PressKey(box, VK_RETURN);
-
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
-    const WindowState s = ReadWindow(main);
-    EXPECT_TRUE(s.Child(IDOK)->visible);
-    EXPECT_FALSE(s.Child(3)->visible) << "exactly one action button";
-    EXPECT_EQ(s.Child(1000)->check + s.Child(1001)->check, 1) << "one class is ticked";
-    PressKey(main, VK_ESCAPE);
-    EXPECT_TRUE(app.WaitForExit());
-    EXPECT_EQ(dir.Read(L"A1.txt"), kLayout);
-    EXPECT_EQ(dir.Read(L"info.ini"), Ini("1", "0")) << "the next start tries again";
-    EXPECT_EQ(dir.Names().size(), 5u);
-}

@@ -206,31 +206,3 @@ TEST(Launcher, ACmdExeInTheProgramOrCurrentDirectoryIsNeverRun)
     EXPECT_EQ(Started(dir.Runs()), (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Modeswap.exe"}));
     EXPECT_TRUE(elsewhere.Runs().empty());
 }
-
-TEST(Launcher, AnInterpreterThatCannotStartIsReportedAndNothingIsRecorded)
-{
-    struct Case {
-        const char* ini;
-        int button;
-    };
-    for (const Case c : {Case{kCombined, kResume}, Case{kSeparate, IDOK}}) {
-        SCOPED_TRACE(c.button);
-        ProgramDir dir;
-        dir.Write(L"info.ini", c.ini);
-        Zentile app(dir, L"", {{L"ZENTILE_TEST_LAUNCH_ERROR", L"2"}});
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
-        Click(Child(main, c.button));
-        HWND box = app.WaitForDialog(L"Zentile");
-        ASSERT_NE(box, nullptr);
-        const std::wstring text = StaticText(box);
-        EXPECT_NE(text.find(L"cmd.exe /u /c Gridweld.exe"), std::wstring::npos) << Narrow(text);
-        if (c.button == kResume)
-            Screenshot(box, L"launch-error-box");
-        PressKey(box, VK_RETURN);
-        EXPECT_TRUE(app.WaitForExit());
-        EXPECT_FALSE(app.HasWindowWithCaption(L""));
-        EXPECT_EQ(dir.Read(L"info.ini"), c.ini);
-        EXPECT_TRUE(dir.Runs().empty());
-    }
-}

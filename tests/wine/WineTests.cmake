@@ -24,11 +24,27 @@ endfunction()
 
 zentile_wine_test(win_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/win/win_tests.exe --gtest_brief=1)
 zentile_wine_test(e2e_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/e2e/e2e_tests.exe
-  --gtest_brief=1 --gtest_filter=-ResolutionClass*)
+  --gtest_brief=1 --gtest_filter=-ResolutionClass*:Faults*)
 # One X display per screen width: the class is decided by what Wine reports.
 foreach(width 1920 1921 3840 3841 3842)
   zentile_wine_test(e2e_class_${width} ${width} ${ZENTILE_WIN_BUILD_DIR}/tests/e2e/e2e_tests.exe
     --gtest_brief=1 --gtest_filter=ResolutionClass*)
+endforeach()
+
+# Faults made from outside the program: a copy of the prefix without the command
+# interpreter, and file operations in the test folder made to fail by faultfs,
+# which is loaded into the Wine server and every Wine process of the run.
+add_subdirectory(tools/faultfs)
+function(zentile_fault_test name fault filter)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-faults.sh ${fault}
+    ${ZENTILE_WIN_BUILD_DIR}/tests/e2e/e2e_tests.exe --gtest_brief=1 --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE
+    ENVIRONMENT "${_env};ZENTILE_SCREEN_WIDTH=1920;ZENTILE_FAULTFS=$<TARGET_FILE:faultfs>"
+    TIMEOUT 900)
+endfunction()
+zentile_fault_test(e2e_faults_launch no-cmd FaultsLaunch.*)
+foreach(fault write fsync rename)
+  zentile_fault_test(e2e_faults_${fault} ${fault} FaultsFile.*)
 endforeach()
 
 if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)

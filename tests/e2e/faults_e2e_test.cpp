@@ -1,0 +1,204 @@
+// The real program on a broken system: a command interpreter that is gone, and
+// a program folder whose disk is full, whose flush fails or whose renames are
+// refused. These cases run only from tests/wine/wine-faults.sh, which breaks
+// the Wine prefix of the run; FAULTFS_FAULT names the file operation that fails
+// and FAULTFS_DIR the start of the name of the folders where it fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "harness.h"
+
+using namespace e2e;
+using namespace uidriver;
+
+namespace {
+
+constexpr int kResume = 3;
+constexpr int kCheckFhd = 1000;
+constexpr int kCheck4K = 1001;
+
+const char kLayout[] =
+    "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n3,0,1080,1920,1080\r\n4,1920,1080,1920,1080\r\n"
+    "Name=hall B\r\n";
+const char kRewriteRequested[] =
+    "[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=1\r\n4KSETTING=0\r\nMonitor0=3\r\nMonitor1=2\r\n"
+    "Monitor2=1\r\nMonitor3=0\r\n[Other]\r\nSETTING=5\r\n";
+
+// What the system says for `code`, as an error box shows it; never empty.
+std::wstring ReasonText(DWORD code)
+{
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer != nullptr ? buffer : L"", length);
+    ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        throw std::runtime_error("the system has no text for error " + std::to_string(code));
+    return text;
+}
+
+struct FileFault {
+    const char* name;
+    DWORD error;  // what Wine makes of the errno that faultfs returns
+};
+
+// The fault this run was started with.
+const FileFault* CurrentFault()
+{
+    static const FileFault faults[] = {
+        {"write", ERROR_DISK_FULL},       // ENOSPC
+        {"fsync", ERROR_NOT_READY},       // EIO
+        {"rename", ERROR_ACCESS_DENIED},  // EACCES
+    };
+    const char* name = std::getenv("FAULTFS_FAULT");
+    for (const FileFault& f : faults) {
+        if (name != nullptr && std::strcmp(name, f.name) == 0)
+            return &f;
+    }
+    return nullptr;
+}
+
+// A program folder where the run's file fault strikes.
+std::wstring FaultyName()
+{
+    const std::string marker = std::getenv("FAULTFS_DIR") ? std::getenv("FAULTFS_DIR") : "";
+    return std::wstring(marker.begin(), marker.end());
+}
+
+std::vector<std::wstring> SortedNames(const ProgramDir& dir)
+{
+    std::vector<std::wstring> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The main dialog shows all that its start-up sets: one action button and one class.
+void ExpectWholeDialog(HWND main, int visibleButton)
+{
+    const WindowState s = ReadWindow(main);
+    const int hiddenButton = visibleButton == IDOK ? kResume : IDOK;
+    ASSERT_NE(s.Child(visibleButton), nullptr);
+    ASSERT_NE(s.Child(hiddenButton), nullptr);
+    EXPECT_TRUE(s.Child(visibleButton)->visible);
+    EXPECT_FALSE(s.Child(hiddenButton)->visible) << "exactly one action button";
+    EXPECT_EQ(s.Child(kCheckFhd)->check + s.Child(kCheck4K)->check, 1) << "one class is ticked";
+}
+
+class FaultsFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fault = CurrentFault();
+        ASSERT_NE(fault, nullptr) << "FAULTFS_FAULT names no known fault";
+        ASSERT_FALSE(FaultyName().empty()) << "FAULTFS_DIR is not set";
+    }
+    const FileFault* fault = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
+{
+    SCOPED_TRACE(fault->name);
+    ProgramDir dir(FaultyName());
+    dir.Write(L"info.ini", kRewriteRequested);
+    dir.Write(L"A1.txt", kLayout);
+    const std::vector<std::wstring> before = SortedNames(dir);
+
+    Zentile app(dir);
+    HWND box = app.WaitForDialog(L"Zentile");
+    ASSERT_NE(box, nullptr);
+    const std::wstring text = StaticText(box);
+    EXPECT_NE(text.find(dir.File(L"A1.txt")), std::wstring::npos) << Narrow(text);
+    EXPECT_NE(text.find(ReasonText(fault->error)), std::wstring::npos) << Narrow(text);
+    Screenshot(box, L"rewrite-error-box-" +
+                        std::wstring(fault->name, fault->name + std::strlen(fault->name)));
+    PressKey(box, VK_RETURN);
+
+    HWND main = app.Main();
+    ASSERT_NE(main, nullptr);
+    ExpectWholeDialog(main, IDOK);
+    PressKey(main, VK_ESCAPE);
+    EXPECT_TRUE(app.WaitForExit());
+
+    EXPECT_EQ(dir.Read(L"A1.txt"), std::string(kLayout));
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kRewriteRequested)) << "the next start tries again";
+    EXPECT_EQ(SortedNames(dir), before) << "no temporary file stays behind";
+}
+
+// A failed write of the settings goes unnoticed: the run carries on as if it
+// had worked, and the file keeps what it held.
+TEST_F(FaultsFile, AFailedSettingsWriteLeavesTheFileAsItWasAndTheRunCarriesOn)
+{
+    SCOPED_TRACE(fault->name);
+    // With no layout file to rewrite, the start-up only clears the request.
+    const std::string ini = "[Main]\r\nCombo=0\r\nSETTING=1\r\n[Other]\r\nCombo=7\r\n";
+    ProgramDir dir(FaultyName());
+    dir.Write(L"info.ini", ini);
+    std::vector<std::wstring> expected = SortedNames(dir);
+    expected.push_back(L"tools.log");
+    std::sort(expected.begin(), expected.end());
+
+    Zentile app(dir);
+    HWND main = app.Main();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
+    ExpectWholeDialog(main, IDOK);
+
+    // By message: the interpreter's console takes the focus at moments of its own,
+    // and what is tested here is the file, not the input.
+    ClickByMessage(Child(main, IDOK));
+    HWND check = app.WaitForConfirmation();
+    ASSERT_NE(check, nullptr);
+    EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
+    const std::vector<ToolRun> runs = dir.WaitForRuns(1);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].name + L" " + runs[0].args, L"Gridweld.exe A1.txt");
+    ClickByMessage(Child(check, IDCANCEL));  // "OK": the monitors stay joined
+    EXPECT_TRUE(app.WaitForExit());
+
+    EXPECT_EQ(dir.Read(L"info.ini"), ini);
+    EXPECT_EQ(SortedNames(dir), expected) << "no temporary file stays behind";
+}
+
+// Without the system's command interpreter no tool can start: the user is told
+// what could not be started, and no change of state is recorded.
+TEST(FaultsLaunch, AnInterpreterThatCannotStartIsReportedAndNothingIsRecorded)
+{
+    const char separate[] = "[Main]\r\nCOUNT=4\r\n";
+    const char combined[] = "[Main]\r\nCombo=1\r\nCOUNT=4\r\nSETTING=0\r\n[Tools]\r\nCombo=9\r\n";
+    struct Case {
+        const char* ini;
+        int button;
+        const wchar_t* command;
+    };
+    for (const Case c : {Case{combined, kResume, L"cmd.exe /u /c Gridweld.exe A1_off.txt"},
+                         Case{separate, IDOK, L"cmd.exe /u /c Gridweld.exe A1.txt"}}) {
+        SCOPED_TRACE(c.button);
+        ProgramDir dir;
+        dir.Write(L"info.ini", c.ini);
+        Zentile app(dir);
+        HWND main = app.Main();
+        ASSERT_NE(main, nullptr);
+        Click(Child(main, c.button));
+        HWND box = app.WaitForDialog(L"Zentile");
+        ASSERT_NE(box, nullptr);
+        const std::wstring text = StaticText(box);
+        EXPECT_NE(text.find(c.command), std::wstring::npos) << Narrow(text);
+        EXPECT_NE(text.find(ReasonText(ERROR_FILE_NOT_FOUND)), std::wstring::npos) << Narrow(text);
+        if (c.button == kResume)
+            Screenshot(box, L"launch-error-box");
+        PressKey(box, VK_RETURN);
+        EXPECT_TRUE(app.WaitForExit());
+        EXPECT_FALSE(app.HasWindowWithCaption(L""));
+        EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
+        EXPECT_TRUE(dir.Runs().empty());
+    }
+}

@@ -1,6 +1,5 @@
 #include "ui/main_dlg.h"
 
-#include "app/process_state.h"
 #include "config/reassign.h"
 #include "config/settings.h"
 #include "display/resolution_class.h"
@@ -16,6 +15,7 @@
 #include "ui/countdown.h"
 #include "ui/geometry.h"
 #include "ui/keep_in_view.h"
+#include "ui/process_state.h"
 
 using namespace zentile;
 

@@ -78,7 +78,8 @@ TEST(Placement, ConfirmationCentresOverTheMainDialogInsideTheWorkArea)
         ASSERT_NE(main, nullptr);
         const RECT mainRect = moved ? MoveToScreenCentre(main) : WindowRect(main);
 
-        Click(Child(main, IDOK));
+        // Placement, not input, is under test: the buttons are pressed by message.
+        ClickByMessage(Child(main, IDOK));
         HWND check = app.WaitForConfirmation();
         ASSERT_NE(check, nullptr);
         const RECT checkRect = WindowRect(check);
@@ -94,7 +95,7 @@ TEST(Placement, ConfirmationCentresOverTheMainDialogInsideTheWorkArea)
         }
         Screenshot(::GetDesktopWindow(), moved ? L"placement-confirmation-moved"
                                                : L"placement-confirmation-start");
-        PressKey(check, VK_ESCAPE);
+        ClickByMessage(Child(check, IDCANCEL));
         EXPECT_TRUE(app.WaitForExit());
     }
 }
@@ -115,10 +116,10 @@ TEST(Placement, AboutBoxCentresOverTheMainDialogWhereverItIs)
         ExpectInside(aboutRect, WorkArea());
         ExpectCentredOver(aboutRect, mainRect);
         Screenshot(::GetDesktopWindow(), moved ? L"placement-about-moved" : L"placement-about-start");
-        PressKey(about, VK_ESCAPE);
+        ClickByMessage(Child(about, IDOK));
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, 5000));
         ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 2000));
     }
-    PressKey(main, VK_ESCAPE);
+    SysCommand(main, SC_CLOSE);
     EXPECT_TRUE(app.WaitForExit());
 }

@@ -202,7 +202,7 @@ void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
         m_visibleInTemplate,
         (style & WS_VISIBLE) != 0,
         (style & WS_CHILD) != 0,
-        FromWin(now) != FromWin(beforeInit),
+        now.left != beforeInit.left || now.top != beforeInit.top,
         owner != nullptr,
         owner != nullptr && ::IsWindowEnabled(owner) != FALSE,
     };

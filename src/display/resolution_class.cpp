@@ -1,13 +1,10 @@
 #include "display/resolution_class.h"
 
-#include "ui/resource.h"
-
 namespace zentile {
 
 namespace {
 constexpr std::int32_t kSeparateThreshold = 1920;
 constexpr std::int32_t kCombinedThreshold = 3841;
-constexpr int kButtonJoin = 1;  // IDOK, "2X2"
 }  // namespace
 
 std::int32_t LargestWidth(std::int32_t screenWidth, std::span<const std::int32_t> modeWidths)
@@ -29,8 +26,8 @@ bool IsFourK(std::int32_t screenWidth, std::span<const std::int32_t> modeWidths,
 ClassControls ControlsFor(bool fourK, bool combined)
 {
     return ClassControls{
-        fourK ? IDC_CHECK_4K : IDC_CHECK_FHD,
-        combined ? kButtonJoin : IDC_RESUME,
+        fourK ? ClassBox::FourK : ClassBox::Fhd,
+        combined ? ActionButton::Join : ActionButton::Resume,
     };
 }
 

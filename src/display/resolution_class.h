@@ -12,10 +12,17 @@ std::int32_t LargestWidth(std::int32_t screenWidth, std::span<const std::int32_t
 // 3841 while they are combined: a combined wall of FHD panels is itself 3840 wide.
 bool IsFourK(std::int32_t screenWidth, std::span<const std::int32_t> modeWidths, bool combined);
 
-// Which check box is ticked and which action button is hidden.
+// The class box that shows the decision, and the action that does not fit the
+// recorded state. The main dialog maps them to its controls.
+enum class ClassBox { Fhd, FourK };
+enum class ActionButton { Join, Resume };
+
+// Which check box is ticked and which action button is hidden: the class decides
+// the box, the recorded state alone decides the button.
 struct ClassControls {
-    int tickedBox;
-    int hiddenButton;
+    ClassBox tickedBox;
+    ActionButton hiddenButton;
+    bool operator==(const ClassControls&) const = default;
 };
 ClassControls ControlsFor(bool fourK, bool combined);
 

@@ -1,9 +1,12 @@
 #include "platform/dialog.h"
 
+#include "platform/centring.h"
 #include "platform/ignore.h"
 #include "platform/win_error.h"
 
+#include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace zentile {
@@ -45,6 +48,30 @@ std::wstring Widen(const char* text)
     return wide;
 }
 
+// The style word of a dialog template of this module, in either template form.
+std::optional<DWORD> TemplateStyle(HMODULE module, UINT templateId)
+{
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    if (found == nullptr)
+        return std::nullopt;
+    const DWORD size = ::SizeofResource(module, found);
+    HGLOBAL loaded = ::LoadResource(module, found);
+    const auto* bytes = static_cast<const unsigned char*>(loaded ? ::LockResource(loaded) : nullptr);
+    if (bytes == nullptr || size < 16)
+        return std::nullopt;
+    // The extended form begins with version 1 and the signature 0xFFFF, then the
+    // help identifier and the extended style; the plain form begins with the style.
+    const bool extended = bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
+    DWORD style = 0;
+    std::memcpy(&style, bytes + (extended ? 12 : 0), sizeof(style));
+    return style;
+}
+
+Rect FromWin(const RECT& r)
+{
+    return Rect{r.left, r.top, r.right, r.bottom};
+}
+
 }  // namespace
 
 const MessageMap* CDialogBase::GetThisMessageMap()
@@ -68,8 +95,11 @@ const MessageMap* CDialogBase::GetThisMessageMap()
 
 INT_PTR CDialogBase::DoModal(HWND parent)
 {
+    HMODULE module = ::GetModuleHandleW(nullptr);
+    const std::optional<DWORD> style = TemplateStyle(module, m_nIDTemplate);
+    m_visibleInTemplate = style && (*style & WS_VISIBLE) != 0;
     const INT_PTR result =
-        ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(m_nIDTemplate), parent,
+        ::DialogBoxParamW(module, MAKEINTRESOURCEW(m_nIDTemplate), parent,
                           &CDialogBase::StaticDialogProc, reinterpret_cast<LPARAM>(this));
     m_hWnd = nullptr;
     return result;
@@ -126,12 +156,16 @@ INT_PTR CDialogBase::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     // No exception may unwind through the window manager: every handler runs
     // inside this one guard, which reports what escaped it in the error box.
     if (message == WM_INITDIALOG) {
+        RECT beforeInit{};
+        Ignore(::GetWindowRect(m_hWnd, &beforeInit));
         BOOL focus = TRUE;
         try {
             focus = OnInitDialog();
         } catch (...) {
             ReportCurrentException(m_hWnd);
         }
+        if (m_hWnd != nullptr)
+            CentreIfUnplaced(beforeInit);
         return focus;
     }
 
@@ -155,6 +189,44 @@ INT_PTR CDialogBase::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (m_hWnd != nullptr)
         ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
     return TRUE;
+}
+
+void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
+{
+    RECT now{};
+    if (!::GetWindowRect(m_hWnd, &now))
+        return;
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    const CentringFacts facts{
+        m_visibleInTemplate,
+        (style & WS_VISIBLE) != 0,
+        (style & WS_CHILD) != 0,
+        now.left != beforeInit.left || now.top != beforeInit.top,
+        owner != nullptr,
+        owner != nullptr && ::IsWindowEnabled(owner) != FALSE,
+    };
+    if (!ShouldCentre(facts))
+        return;
+
+    // An owner that cannot be seen gives no place to centre on; its monitor still
+    // decides where the dialog must fit.
+    std::optional<Rect> over;
+    RECT ownerRect{};
+    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner) &&
+        ::GetWindowRect(owner, &ownerRect))
+        over = FromWin(ownerRect);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    HMONITOR nearest = ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd,
+                                           MONITOR_DEFAULTTONEAREST);
+    if (!::GetMonitorInfoW(nearest, &monitor))
+        return;
+
+    const Rect placed = CentredRect(FromWin(now), over, FromWin(monitor.rcWork));
+    if (placed.left != now.left || placed.top != now.top)
+        Ignore(::SetWindowPos(m_hWnd, nullptr, placed.left, placed.top, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
 void ShowErrorBox(HWND owner, const wchar_t* text) noexcept

@@ -30,7 +30,8 @@ public:
 
     // Creates the dialog from its template, owned by `parent` (or none), and runs
     // it until it ends. Returns the result it ended with, or -1 when it could not
-    // be created.
+    // be created. A dialog that is neither shown by its template nor placed by its
+    // initialisation first shows centred over its owner, inside the owner's monitor.
     INT_PTR DoModal(HWND parent = nullptr);
 
     HWND GetSafeHwnd() const noexcept { return m_hWnd; }
@@ -59,8 +60,10 @@ private:
                                              LPARAM lParam);
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
     const MessageEntry* FindEntry(UINT message, WPARAM wParam) const;
+    void CentreIfUnplaced(const RECT& beforeInit) noexcept;
 
     bool m_defaultRequested = false;
+    bool m_visibleInTemplate = false;
 };
 
 // Shows the error box for the exception being handled: its text and an OK button.

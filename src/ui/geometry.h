@@ -4,23 +4,9 @@
 #include <optional>
 #include <span>
 
+#include "platform/rect.h"
+
 namespace zentile {
-
-struct Point {
-    std::int32_t x;
-    std::int32_t y;
-    bool operator==(const Point&) const = default;
-};
-
-struct Rect {
-    std::int32_t left;
-    std::int32_t top;
-    std::int32_t right;
-    std::int32_t bottom;
-    std::int32_t Width() const { return right - left; }
-    std::int32_t Height() const { return bottom - top; }
-    bool operator==(const Rect&) const = default;
-};
 
 // Where the icon is drawn while the main dialog is minimised: centred in the
 // client area, rounding up, with signed arithmetic that truncates toward zero.

@@ -1,6 +1,5 @@
 #include "ui/main_dlg.h"
 
-#include "app/process_state.h"
 #include "config/reassign.h"
 #include "config/settings.h"
 #include "display/resolution_class.h"
@@ -16,6 +15,7 @@
 #include "ui/countdown.h"
 #include "ui/geometry.h"
 #include "ui/keep_in_view.h"
+#include "ui/process_state.h"
 
 using namespace zentile;
 
@@ -92,8 +92,10 @@ void CZentileDlg::ApplyResolutionClass()
     g_b4K = fourK ? 1 : 0;
 
     const ClassControls controls = ControlsFor(fourK, combined);
-    Ignore(::SendDlgItemMessageW(m_hWnd, controls.tickedBox, BM_SETCHECK, BST_CHECKED, 0));
-    Ignore(::ShowWindow(::GetDlgItem(m_hWnd, controls.hiddenButton), SW_HIDE));
+    const int box = controls.tickedBox == ClassBox::FourK ? IDC_CHECK_4K : IDC_CHECK_FHD;
+    const int button = controls.hiddenButton == ActionButton::Join ? IDOK : IDC_RESUME;
+    Ignore(::SendDlgItemMessageW(m_hWnd, box, BM_SETCHECK, BST_CHECKED, 0));
+    Ignore(::ShowWindow(::GetDlgItem(m_hWnd, button), SW_HIDE));
 }
 
 void CZentileDlg::WriteCombo(std::wstring_view value) const

@@ -1,6 +1,5 @@
 #include "display/resolution_class.h"
 #include "launch/command_lines.h"
-#include "ui/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +41,21 @@ TEST(ResolutionClass, ThresholdsDependOnTheRecordedState)
 
 TEST(ResolutionClass, ControlsTickTheClassAndHideTheOtherAction)
 {
-    EXPECT_EQ(ControlsFor(false, false).tickedBox, IDC_CHECK_FHD);
-    EXPECT_EQ(ControlsFor(true, false).tickedBox, IDC_CHECK_4K);
-    EXPECT_EQ(ControlsFor(false, false).hiddenButton, IDC_RESUME);
-    EXPECT_EQ(ControlsFor(true, false).hiddenButton, IDC_RESUME);
-    EXPECT_EQ(ControlsFor(false, true).hiddenButton, 1);
-    EXPECT_EQ(ControlsFor(true, true).hiddenButton, 1);
+    struct Case {
+        bool fourK;
+        bool combined;
+        ClassControls expected;
+    };
+    const Case cases[] = {
+        {false, false, {ClassBox::Fhd, ActionButton::Resume}},
+        {true, false, {ClassBox::FourK, ActionButton::Resume}},
+        {false, true, {ClassBox::Fhd, ActionButton::Join}},
+        {true, true, {ClassBox::FourK, ActionButton::Join}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fourK=" << c.fourK << " combined=" << c.combined);
+        EXPECT_TRUE(ControlsFor(c.fourK, c.combined) == c.expected);
+    }
 }
 
 TEST(CommandLines, JoiningTakesTwoMonitorFilesOnlyForCountTwo)

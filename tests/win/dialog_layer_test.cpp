@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -230,4 +231,103 @@ TEST(DialogLayer, AnExceptionFromInitialisationIsShownAndTheDialogStillOpens)
     ErrorBoxWatcher watcher;
     EXPECT_EQ(ThrowsAtInit({IDCANCEL}).DoModal(), IDCANCEL);
     EXPECT_EQ(watcher.Texts(), (std::vector<std::wstring>{L"Could not read W\u00e4nde.txt"}));
+}
+
+namespace {
+constexpr UINT kVisibleTemplate = 201;
+
+// Records where it stands when its first command arrives, then ends.
+class Placed : public Scripted {
+public:
+    Placed(UINT templateId, std::optional<POINT> moveTo)
+        : Scripted({IDOK}, templateId), m_moveTo(moveTo)
+    {
+    }
+    RECT rect{};
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        if (m_moveTo)
+            ::SetWindowPos(m_hWnd, nullptr, m_moveTo->x, m_moveTo->y, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return Scripted::OnInitDialog();
+    }
+    void OnOK() override
+    {
+        ::GetWindowRect(m_hWnd, &rect);
+        Scripted::OnOK();
+    }
+
+private:
+    std::optional<POINT> m_moveTo;
+};
+
+// A plain top-level window to own the dialog.
+struct OwnerWindow {
+    OwnerWindow(RECT r, bool visible)
+        : hwnd(::CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP | (visible ? WS_VISIBLE : 0),
+                                 r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr))
+    {
+    }
+    ~OwnerWindow() { ::DestroyWindow(hwnd); }
+    HWND hwnd;
+};
+}  // namespace
+
+TEST(DialogLayer, AHiddenUnplacedDialogFirstShowsCentredOverItsOwnerOnTheScreen)
+{
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    const POINT workCentre{(work.left + work.right) / 2, (work.top + work.bottom) / 2};
+    // What is checked: the dialog's centre, its top-left corner, or that it is
+    // flush with the work area's bottom-right corner.
+    enum class Expect { Centre, TopLeft, BottomRightInWork };
+    struct Case {
+        const char* what;
+        UINT templateId;
+        std::optional<RECT> owner;
+        bool ownerVisible;
+        std::optional<POINT> moveTo;
+        Expect expect;
+        POINT at;
+    };
+    const Case cases[] = {
+        {"owned, owner in view", kTestTemplate, RECT{300, 200, 900, 600}, true, {},
+         Expect::Centre, {600, 400}},
+        {"unowned", kTestTemplate, {}, false, {}, Expect::Centre, workCentre},
+        {"owner hidden", kTestTemplate, RECT{300, 200, 900, 600}, false, {}, Expect::Centre,
+         workCentre},
+        {"owner at the bottom right", kTestTemplate,
+         RECT{work.right - 50, work.bottom - 20, work.right, work.bottom}, true, {},
+         Expect::BottomRightInWork, {}},
+        {"placed by its initialisation", kTestTemplate, RECT{300, 200, 900, 600}, true,
+         POINT{37, 41}, Expect::TopLeft, {37, 41}},
+        {"shown from creation", kVisibleTemplate, {}, false, {}, Expect::TopLeft, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<OwnerWindow> owner;
+        if (c.owner)
+            owner.emplace(*c.owner, c.ownerVisible);
+        Placed dlg(c.templateId, c.moveTo);
+        ASSERT_EQ(dlg.DoModal(owner ? owner->hwnd : nullptr), IDOK);
+        const RECT& r = dlg.rect;
+        ASSERT_GT(r.right - r.left, 0);
+        switch (c.expect) {
+        case Expect::Centre:
+            EXPECT_NEAR((r.left + r.right) / 2, c.at.x, 1);
+            EXPECT_NEAR((r.top + r.bottom) / 2, c.at.y, 1);
+            break;
+        case Expect::TopLeft:
+            EXPECT_EQ(r.left, c.at.x);
+            EXPECT_EQ(r.top, c.at.y);
+            break;
+        case Expect::BottomRightInWork:
+            EXPECT_EQ(r.right, work.right);
+            EXPECT_EQ(r.bottom, work.bottom);
+            break;
+        }
+    }
 }

@@ -133,11 +133,16 @@ TEST_F(BuiltExe, MainDialogTemplate)
     });
 }
 
-TEST_F(BuiltExe, MainDialogHasAnEmptyDynamicLayout)
+TEST_F(BuiltExe, MainDialogAndConfirmationHaveAnEmptyDynamicLayout)
 {
-    const auto layout = ResourceBytes(s_module, L"AFX_DIALOG_LAYOUT", MAKEINTRESOURCEW(IDD_MAIN_DIALOG));
-    EXPECT_EQ(layout, (std::vector<std::uint8_t>{0, 0}));
-    EXPECT_TRUE(ResourceBytes(s_module, L"AFX_DIALOG_LAYOUT", MAKEINTRESOURCEW(IDD_ABOUTBOX)).empty());
+    // US English, as every resource of the program: a version word 0 and no entries.
+    for (const int id : {102, 130}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(ResourceBytes(s_module, L"AFX_DIALOG_LAYOUT", MAKEINTRESOURCEW(id)),
+                  (std::vector<std::uint8_t>{0, 0}));
+    }
+    // The About box has none, in any language.
+    EXPECT_EQ(::FindResourceW(s_module, MAKEINTRESOURCEW(100), L"AFX_DIALOG_LAYOUT"), nullptr);
 }
 
 TEST_F(BuiltExe, AboutBoxTemplate)

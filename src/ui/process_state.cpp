@@ -1,4 +1,4 @@
-#include "app/process_state.h"
+#include "ui/process_state.h"
 
 #include "ui/countdown.h"
 

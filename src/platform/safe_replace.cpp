@@ -1,0 +1,118 @@
+#include "platform/safe_replace.h"
+
+#include "platform/ignore.h"
+#include "platform/path.h"
+#include "platform/temp_names.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zentile {
+
+namespace {
+
+// Attributes a file keeps across a replacement; the rest describe the new file
+// itself. A read-only file is never replaced, and a read-only temporary file
+// could not be removed after a failed rename.
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                     FILE_ATTRIBUTE_OFFLINE;
+
+bool ProcessRunning(std::uint32_t processId)
+{
+    UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process)
+        // A process we may not look at still exists; only a missing one has ended.
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    return ::GetExitCodeProcess(process.Get(), &code) && code == STILL_ACTIVE;
+}
+
+DWORD CarryOverSecurity(const std::wstring& original, const std::wstring& temp)
+{
+    const SECURITY_INFORMATION full =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD needed = 0;
+    Ignore(::GetFileSecurityW(original.c_str(), full, nullptr, 0, &needed));
+    if (needed == 0)
+        return ERROR_SUCCESS;  // nothing that can be read, so nothing to keep
+    std::vector<unsigned char> buffer(needed);
+    auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
+    if (!::GetFileSecurityW(original.c_str(), full, descriptor, needed, &needed))
+        return ERROR_SUCCESS;
+    if (::SetFileSecurityW(temp.c_str(), full, descriptor))
+        return ERROR_SUCCESS;
+    // Setting the owner can need a privilege the user lacks; who may read and
+    // write the file is what must survive.
+    if (::SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor))
+        return ERROR_SUCCESS;
+    return ::GetLastError();
+}
+
+}  // namespace
+
+UniqueHandle CreateTemporaryFile(const std::wstring& directory, std::wstring& path, DWORD& error)
+{
+    static std::uint32_t sequence = 0;
+    const auto processId = static_cast<std::uint32_t>(::GetCurrentProcessId());
+    // A name can only be taken by a file that is still held open, so a few tries suffice.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        path = JoinPath(directory, TemporaryFileName(processId, sequence++));
+        UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) {
+            error = ERROR_SUCCESS;
+            return file;
+        }
+        error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    path.clear();
+    return UniqueHandle();
+}
+
+void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
+{
+    try {
+        const std::wstring pattern =
+            JoinPath(directory, std::wstring(kTemporaryPrefix) + L"*" + std::wstring(kTemporarySuffix));
+        WIN32_FIND_DATAW found{};
+        HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+                !IsRemovableLeftover(found.cFileName, self, ProcessRunning))
+                continue;
+            // Opening with no sharing fails while anybody holds the file open, and
+            // the file goes when this one handle closes.
+            const std::wstring path = JoinPath(directory, found.cFileName);
+            UniqueHandle leftover(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        } while (::FindNextFileW(search, &found));
+        Ignore(::FindClose(search));
+    } catch (...) {
+        // Out of memory for a path: the leftovers wait for the next run.
+    }
+}
+
+DWORD ReplaceByRename(const std::wstring& original, const std::wstring& temp)
+{
+    const DWORD attributes = ::GetFileAttributesW(original.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const DWORD carried = attributes & kCarriedAttributes;
+        if (!::SetFileAttributesW(temp.c_str(), carried != 0 ? carried : FILE_ATTRIBUTE_NORMAL))
+            return ::GetLastError();
+        if (const DWORD error = CarryOverSecurity(original, temp); error != ERROR_SUCCESS)
+            return error;
+    }
+    if (!::MoveFileExW(temp.c_str(), original.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return ::GetLastError();
+    return ERROR_SUCCESS;
+}
+
+}  // namespace zentile

@@ -28,23 +28,33 @@ bool ProcessRunning(std::uint32_t processId)
     return ::GetExitCodeProcess(process.Get(), &code) && code == STILL_ACTIVE;
 }
 
+// The file's owner, group and access list in self-relative form; empty when
+// they cannot be read.
+std::vector<unsigned char> ReadSecurity(const std::wstring& path, SECURITY_INFORMATION what)
+{
+    DWORD needed = 0;
+    Ignore(::GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed));
+    std::vector<unsigned char> descriptor(needed);
+    if (needed == 0 || !::GetFileSecurityW(path.c_str(), what, descriptor.data(), needed, &needed))
+        descriptor.clear();
+    return descriptor;
+}
+
 DWORD CarryOverSecurity(const std::wstring& original, const std::wstring& temp)
 {
     const SECURITY_INFORMATION full =
         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-    DWORD needed = 0;
-    Ignore(::GetFileSecurityW(original.c_str(), full, nullptr, 0, &needed));
-    if (needed == 0)
-        return ERROR_SUCCESS;  // nothing that can be read, so nothing to keep
-    std::vector<unsigned char> buffer(needed);
-    auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
-    if (!::GetFileSecurityW(original.c_str(), full, descriptor, needed, &needed))
+    std::vector<unsigned char> descriptor = ReadSecurity(original, full);
+    // Nothing that can be read is nothing to keep. A descriptor the new file has
+    // already is not written again: where the system maps it onto other
+    // permissions, writing it back can change them.
+    if (descriptor.empty() || ReadSecurity(temp, full) == descriptor)
         return ERROR_SUCCESS;
-    if (::SetFileSecurityW(temp.c_str(), full, descriptor))
+    if (::SetFileSecurityW(temp.c_str(), full, descriptor.data()))
         return ERROR_SUCCESS;
     // Setting the owner can need a privilege the user lacks; who may read and
     // write the file is what must survive.
-    if (::SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor))
+    if (::SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor.data()))
         return ERROR_SUCCESS;
     return ::GetLastError();
 }

@@ -31,6 +31,12 @@ foreach(width 1920 1921 3840 3841 3842)
     --gtest_brief=1 --gtest_filter=ResolutionClass*)
 endforeach()
 
+# The real exe killed during its layout rewrite and its settings write; the
+# longer run is described in the README.
+add_test(NAME kill_trials COMMAND ${CMAKE_SOURCE_DIR}/scripts/kill-trials.sh 16 48)
+set_tests_properties(kill_trials PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE
+  ENVIRONMENT "${_env}" TIMEOUT 300)
+
 if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)
   # New inputs go to a scratch corpus; the committed seeds are only read.
   add_test(NAME layout_rewrite_fuzz

@@ -133,26 +133,31 @@ reset() {
 
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
 
-# The span from the first temporary file to the settings write, per kind, from
-# one start that is not killed; the kills are spread over it.
+# The span from the first temporary file to the settings write, per kind: the
+# median of three starts that are not killed (the first one also warms the
+# caches); the kills are spread over it.
 declare -A span
 for kind in layout settings; do
-  reset "$kind"
-  start
-  wait_for_temporary || { echo "$kind: no temporary file seen in a calibration start" >&2; exit 1; }
-  t0=$(now_ms)
-  until cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; do
-    alive || break
-    sleep 0.002
+  spans=()
+  for _ in 1 2 3; do
+    reset "$kind"
+    start
+    wait_for_temporary || { echo "$kind: no temporary file seen in a calibration start" >&2; exit 1; }
+    t0=$(now_ms)
+    until cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; do
+      alive || break
+      sleep 0.002
+    done
+    spans+=($(( $(now_ms) - t0 )))
+    wait_for_dialog
+    if ! cmp -s "$prog/A1.txt" "$ref/$kind.A1.new" || ! cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; then
+      echo "$kind: a start that was not killed did not give the expected files" >&2
+      exit 1
+    fi
+    stop
   done
-  span[$kind]=$(( $(now_ms) - t0 ))
-  wait_for_dialog
-  if ! cmp -s "$prog/A1.txt" "$ref/$kind.A1.new" || ! cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; then
-    echo "$kind: a start that was not killed did not give the expected files" >&2
-    exit 1
-  fi
-  stop
-  echo "calibration $kind: ${span[$kind]} ms from the first temporary file to the settings write"
+  span[$kind]=$(printf '%s\n' "${spans[@]}" | sort -n | sed -n 2p)
+  echo "calibration $kind: ${spans[*]} ms from the first temporary file to the settings write; median ${span[$kind]} ms"
 done
 
 old=0 new=0 missing=0 corrupt=0 ini_old=0 ini_new=0 ini_empty=0 ini_partial=0

@@ -56,7 +56,9 @@ DWORD CarryOverSecurity(const std::wstring& original, const std::wstring& temp)
     // write the file is what must survive.
     if (::SetFileSecurityW(temp.c_str(), DACL_SECURITY_INFORMATION, descriptor.data()))
         return ERROR_SUCCESS;
-    return ::GetLastError();
+    const DWORD error = ::GetLastError();
+    // A file system without access lists has none to keep.
+    return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ? ERROR_SUCCESS : error;
 }
 
 }  // namespace
@@ -84,13 +86,22 @@ UniqueHandle CreateTemporaryFile(const std::wstring& directory, std::wstring& pa
 
 void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
 {
+    struct Search {
+        ~Search()
+        {
+            if (handle != INVALID_HANDLE_VALUE)
+                Ignore(::FindClose(handle));
+        }
+        HANDLE handle = INVALID_HANDLE_VALUE;
+    };
     try {
         const std::wstring pattern =
             JoinPath(directory, std::wstring(kTemporaryPrefix) + L"*" + std::wstring(kTemporarySuffix));
         WIN32_FIND_DATAW found{};
-        HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, 0);
-        if (search == INVALID_HANDLE_VALUE)
+        // The pattern also matches short names; the rule below looks at the long one.
+        Search search;
+        search.handle = ::FindFirstFileW(pattern.c_str(), &found);
+        if (search.handle == INVALID_HANDLE_VALUE)
             return;
         const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
         do {
@@ -102,8 +113,7 @@ void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
             const std::wstring path = JoinPath(directory, found.cFileName);
             UniqueHandle leftover(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
                                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-        } while (::FindNextFileW(search, &found));
-        Ignore(::FindClose(search));
+        } while (::FindNextFileW(search.handle, &found));
     } catch (...) {
         // Out of memory for a path: the leftovers wait for the next run.
     }

@@ -281,7 +281,7 @@ struct OtherProcesses {
     OtherProcesses()
     {
         ended = Start(0);
-        WaitForSingleObject(endedProcess, INFINITE);
+        ::WaitForSingleObject(endedProcess, INFINITE);
         running = Start(CREATE_SUSPENDED);
     }
     ~OtherProcesses()

@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "platform/ignore.h"
 #include "platform/profile.h"
+#include "platform/safe_replace.h"
 #include "platform/win_error.h"
 
 #include <vector>
@@ -20,22 +21,19 @@ UniqueHandle LayoutFileSystem::OpenExclusive(const std::wstring& path)
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+void LayoutFileSystem::RemoveLeftovers(const std::wstring& directory) noexcept
+{
+    RemoveLeftoverTemporaries(directory);
+}
+
 UniqueHandle LayoutFileSystem::CreateTemporary(const std::wstring& directory,
                                                std::wstring& tempPath)
 {
-    wchar_t name[MAX_PATH + 1] = {};
-    // A unique name in the same directory, so that the replacement stays on one volume.
-    if (directory.size() >= MAX_PATH - 14 ||
-        ::GetTempFileNameW(directory.c_str(), L"ztl", 0, name) == 0)
-        throw FileError(reportedPath, ::GetLastError());
-    tempPath = name;
-    UniqueHandle h(::CreateFileW(name, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h) {
-        const DWORD error = ::GetLastError();
-        Remove(tempPath);
+    // Made in the layout file's own directory, so that the rename stays on one volume.
+    DWORD error = ERROR_SUCCESS;
+    UniqueHandle h = CreateTemporaryFile(directory, tempPath, error);
+    if (!h)
         throw FileError(reportedPath, error);
-    }
     return h;
 }
 
@@ -70,15 +68,8 @@ void LayoutFileSystem::Flush(HANDLE file)
 
 void LayoutFileSystem::Replace(const std::wstring& original, const std::wstring& temp)
 {
-    const DWORD attributes = ::GetFileAttributesW(original.c_str());
-    if (!::ReplaceFileW(original.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                        nullptr, nullptr))
-        throw FileError(reportedPath, ::GetLastError());
-    // Not every implementation carries the attributes over; the user's hidden or
-    // archive flags must survive the rewrite all the same.
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        ::GetFileAttributesW(original.c_str()) != attributes)
-        Ignore(::SetFileAttributesW(original.c_str(), attributes));
+    if (const DWORD error = ReplaceByRename(original, temp); error != ERROR_SUCCESS)
+        throw FileError(reportedPath, error);
 }
 
 void LayoutFileSystem::Remove(const std::wstring& path) noexcept
@@ -130,7 +121,7 @@ private:
 
 void ClearRequest(const std::wstring& iniPath)
 {
-    Ignore(WriteProfileText(iniPath, kKeySetting, kSettingDone));
+    Ignore(WriteProfileText(iniPath, kSettingsSection, kKeySetting, kSettingDone));
 }
 
 }  // namespace
@@ -141,6 +132,7 @@ void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniP
 {
     const std::wstring path = LayoutFilePath(appDir, setting4K);
     files.reportedPath = path;
+    files.RemoveLeftovers(appDir);
 
     UniqueHandle original = files.OpenExclusive(path);
     if (!original) {

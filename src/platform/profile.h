@@ -1,4 +1,4 @@
-// The platform's profile functions, for section Main of the settings file.
+// The platform's profile functions for the settings file.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,10 +8,15 @@ namespace zentile {
 
 // GetPrivateProfileIntW: the key's value, or the default when the file, the
 // section or the key is missing.
-std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view key, int defaultValue);
+std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section,
+                             std::wstring_view key, int defaultValue);
 
 // WritePrivateProfileStringW: sets the key and leaves everything else of the file
-// as it was. Returns whether the platform reported success.
-bool WriteProfileText(const std::wstring& path, std::wstring_view key, std::wstring_view value);
+// as it was. The edit is made on a copy that then replaces the file in one step,
+// so that the file is never found empty or half-written. A missing file is
+// created; a read-only file or one that another program holds is not changed.
+// Returns whether the write succeeded.
+bool WriteProfileText(const std::wstring& path, std::wstring_view section, std::wstring_view key,
+                      std::wstring_view value);
 
 }  // namespace zentile

@@ -49,7 +49,7 @@ BOOL CZentileDlg::OnInitDialog()
     const std::wstring iniPath = SettingsPath(m_szAppDir);
     const StartupSettings settings = ReadStartupSettings(
         [&iniPath](std::wstring_view key, int defaultValue) {
-            return ReadProfileInt(iniPath, key, defaultValue);
+            return ReadProfileInt(iniPath, kSettingsSection, key, defaultValue);
         });
     g_nCombo = settings.combo;
     g_nCount = settings.count;
@@ -100,7 +100,7 @@ void CZentileDlg::ApplyResolutionClass()
 
 void CZentileDlg::WriteCombo(std::wstring_view value) const
 {
-    Ignore(WriteProfileText(SettingsPath(m_szAppDir), kKeyCombo, value));
+    Ignore(WriteProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value));
 }
 
 void CZentileDlg::OnSysCommand(UINT nID, LPARAM)

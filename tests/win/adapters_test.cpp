@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/restart.h"
 #include "platform/shell.h"
+#include "platform/temp_names.h"
 #include "temp_dir.h"
 
 using namespace zentile;
@@ -24,19 +25,19 @@ TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
 {
     TempDir dir;
     const std::wstring ini = dir.File(L"info.ini");
-    EXPECT_EQ(ReadProfileInt(ini, L"COUNT", 4), 4u);
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"COUNT", 4), 4u);
     EXPECT_FALSE(dir.Exists(L"info.ini"));  // reading creates nothing
 
     dir.Write(L"info.ini", "[Other]\r\nCOUNT=2\r\nCombo=1\r\n");
-    EXPECT_EQ(ReadProfileInt(ini, L"COUNT", 4), 4u);
-    EXPECT_EQ(ReadProfileInt(ini, L"Combo", 0), 0u);
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"COUNT", 4), 4u);
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Combo", 0), 0u);
 
     dir.Write(L"info.ini", "[main]\r\ncount = 2\r\nCombo=257\r\nMonitor1=-3\r\nMonitor2=abc\r\n");
-    EXPECT_EQ(ReadProfileInt(ini, L"COUNT", 4), 2u);
-    EXPECT_EQ(ReadProfileInt(ini, L"Combo", 0), 257u);
-    EXPECT_EQ(static_cast<std::int32_t>(ReadProfileInt(ini, L"Monitor1", 1)), -3);
-    EXPECT_EQ(ReadProfileInt(ini, L"Monitor2", 2), 0u);  // not a number: what the platform gives
-    EXPECT_EQ(ReadProfileInt(ini, L"Monitor3", 3), 3u);
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"COUNT", 4), 2u);
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Combo", 0), 257u);
+    EXPECT_EQ(static_cast<std::int32_t>(ReadProfileInt(ini, kSettingsSection, L"Monitor1", 1)), -3);
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Monitor2", 2), 0u);  // not a number: what the platform gives
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Monitor3", 3), 3u);
 }
 
 TEST(Profile, AUtf16FileIsReadLikeAnyOther)
@@ -45,15 +46,16 @@ TEST(Profile, AUtf16FileIsReadLikeAnyOther)
     const std::wstring text = L"\uFEFF[Main]\r\nCOUNT=2\r\nCombo=1\r\n";
     dir.Write(L"info.ini", std::string_view(reinterpret_cast<const char*>(text.data()),
                                             text.size() * sizeof(wchar_t)));
-    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), L"COUNT", 4), 2u);
-    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), L"Combo", 0), 1u);
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"COUNT", 4), 2u);
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"Combo", 0), 1u);
 }
 
 TEST(Profile, WriteToAMissingFileCreatesMainWithTheOneKey)
 {
     TempDir dir;
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kKeyCombo, kComboJoined));
+    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboJoined));
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
 }
 
 TEST(Profile, WriteLeavesEveryOtherSectionKeyAndValueAlone)
@@ -62,9 +64,14 @@ TEST(Profile, WriteLeavesEveryOtherSectionKeyAndValueAlone)
     dir.Write(L"info.ini",
               "; wall in hall B\r\n[Main]\r\nCombo=1\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kKeyCombo, kComboSeparate));
+    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
+              "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
+    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone));
+    EXPECT_EQ(dir.Read(L"info.ini"),
+              "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=0\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
 }
 
@@ -75,10 +82,62 @@ TEST(Profile, AFileLockedByAnotherProgramIsNotChanged)
     HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kKeyCombo, kComboSeparate));
-    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kKeyCombo, 7), 7u);  // unreadable: the default
+    EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, 7), 7u);  // unreadable: the default
     ::CloseHandle(held);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
+}
+
+TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
+{
+    TempDir dir;
+    {
+        SCOPED_TRACE("read-only");
+        dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
+        ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+        EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL));
+        EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
+        EXPECT_EQ(dir.Names().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("held open for reading by another program");
+        HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        ::CloseHandle(held);
+        EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
+        EXPECT_EQ(dir.Names().size(), 1u);
+    }
+    {
+        SCOPED_TRACE("missing directory");
+        EXPECT_FALSE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo, kComboJoined));
+        EXPECT_FALSE(dir.Exists(L"gone"));
+    }
+}
+
+TEST(Profile, AWriteFirstRemovesItsOwnLeftoversThatNobodyHolds)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
+    const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
+    const std::wstring leftover = TemporaryFileName(self, 0x7001);
+    const std::wstring held = TemporaryFileName(self, 0x7002);
+    const std::wstring foreign = L"~zentile-settings.tmp";
+    for (const std::wstring& name : {leftover, held, foreign})
+        dir.Write(name, "[Main]\r\nCombo=");
+    HANDLE h = ::CreateFileW(dir.File(held).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    ::CloseHandle(h);
+    EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=0\r\n");
+    EXPECT_FALSE(dir.Exists(leftover));
+    EXPECT_TRUE(dir.Exists(held));
+    EXPECT_TRUE(dir.Exists(foreign));
+    EXPECT_EQ(dir.Names().size(), 3u);
 }
 
 TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
+#include <vector>
+
 #include "config/reassign.h"
+#include "config/settings.h"
 #include "platform/profile.h"
+#include "platform/temp_names.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 
@@ -31,7 +37,7 @@ protected:
     }
     std::int32_t Setting() const
     {
-        return static_cast<std::int32_t>(ReadProfileInt(dir.File(L"info.ini"), L"SETTING", -99));
+        return static_cast<std::int32_t>(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"SETTING", -99));
     }
     void Run(std::int32_t setting4K, std::int32_t count, LayoutFileSystem& files)
     {
@@ -72,10 +78,77 @@ TEST_F(Reassign, AnyNonZero4KSettingRewritesA3)
 
 TEST_F(Reassign, KeepsTheFilesAttributes)
 {
-    ::SetFileAttributesW(dir.File(L"A1.txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
+    for (DWORD attributes : {DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+                             DWORD{FILE_ATTRIBUTE_SYSTEM}, DWORD{FILE_ATTRIBUTE_NORMAL}}) {
+        SCOPED_TRACE(attributes);
+        dir.Write(L"info.ini", "[Main]\r\nSETTING=1\r\n");
+        dir.Write(L"A1.txt", kLayout);
+        ASSERT_TRUE(::SetFileAttributesW(dir.File(L"A1.txt").c_str(), attributes));
+        const DWORD before = ::GetFileAttributesW(dir.File(L"A1.txt").c_str());
+        Run(0, 4);
+        EXPECT_EQ(dir.Read(L"A1.txt"), kRewritten);
+        EXPECT_EQ(::GetFileAttributesW(dir.File(L"A1.txt").c_str()), before);
+        ASSERT_TRUE(::SetFileAttributesW(dir.File(L"A1.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+    }
+}
+
+namespace {
+// The file's access list in its text form.
+std::wstring AccessList(const std::wstring& path)
+{
+    DWORD needed = 0;
+    ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<unsigned char> sd(needed);
+    if (needed == 0 || !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(),
+                                           needed, &needed))
+        return L"<unreadable>";
+    wchar_t* text = nullptr;
+    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd.data(), SDDL_REVISION_1,
+                                                              DACL_SECURITY_INFORMATION, &text, nullptr))
+        return L"<unconvertible>";
+    std::wstring result(text);
+    ::LocalFree(text);
+    return result;
+}
+
+// The running user's security identifier in its text form.
+std::wstring UserSid()
+{
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return L"";
+    DWORD needed = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    std::vector<unsigned char> buffer(needed);
+    wchar_t* text = nullptr;
+    std::wstring sid;
+    if (needed != 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed) &&
+        ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        sid = text;
+        ::LocalFree(text);
+    }
+    ::CloseHandle(token);
+    return sid;
+}
+}  // namespace
+
+TEST_F(Reassign, KeepsTheFilesAccessList)
+{
+    // Only this user may read or change it: not what a new file gets.
+    const std::wstring user = UserSid();
+    ASSERT_FALSE(user.empty());
+    const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                      &sd, nullptr));
+    ASSERT_TRUE(::SetFileSecurityW(dir.File(L"A1.txt").c_str(), DACL_SECURITY_INFORMATION, sd));
+    ::LocalFree(sd);
+    const std::wstring before = AccessList(dir.File(L"A1.txt"));
+    ASSERT_NE(before, AccessList(dir.File(L"A3.txt"))) << "the fixture must differ from a new file";
     Run(0, 4);
     EXPECT_EQ(dir.Read(L"A1.txt"), kRewritten);
-    EXPECT_TRUE(::GetFileAttributesW(dir.File(L"A1.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    const std::wstring after = AccessList(dir.File(L"A1.txt"));
+    EXPECT_EQ(std::string(after.begin(), after.end()), std::string(before.begin(), before.end()));
 }
 
 TEST_F(Reassign, AMissingFileIsNotCreatedAndTheRequestIsCleared)
@@ -172,6 +245,117 @@ private:
     Step m_step;
 };
 }  // namespace
+
+namespace {
+// The real rename, failing because another program holds the original open
+// without letting it be replaced.
+class HeldOriginal : public LayoutFileSystem {
+public:
+    void Replace(const std::wstring& o, const std::wstring& t) override
+    {
+        UniqueHandle held(::CreateFileW(o.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.Valid());
+        LayoutFileSystem::Replace(o, t);
+    }
+};
+}  // namespace
+
+TEST_F(Reassign, AFailedRenameLeavesTheOriginalAndNoTemporaryFile)
+{
+    HeldOriginal files;
+    try {
+        Run(0, 4, files);
+        ADD_FAILURE() << "the failure was not reported";
+    } catch (const UserError& e) {
+        EXPECT_NE(e.Text().find(dir.File(L"A1.txt")), std::wstring::npos);
+    }
+    EXPECT_EQ(dir.Read(L"A1.txt"), kLayout);
+    EXPECT_EQ(Setting(), 1);
+    EXPECT_EQ(dir.Names().size(), 3u) << "the temporary file must be removed";
+}
+
+namespace {
+// A process that has ended, and one that is still running (held suspended).
+struct OtherProcesses {
+    OtherProcesses()
+    {
+        ended = Start(0);
+        ::WaitForSingleObject(endedProcess, INFINITE);
+        running = Start(CREATE_SUSPENDED);
+    }
+    ~OtherProcesses()
+    {
+        ::TerminateProcess(runningProcess, 0);
+        ::WaitForSingleObject(runningProcess, INFINITE);
+        ::CloseHandle(runningProcess);
+        ::CloseHandle(endedProcess);
+    }
+    std::uint32_t Start(DWORD flags)
+    {
+        wchar_t system[MAX_PATH] = {};
+        ::GetSystemDirectoryW(system, MAX_PATH);
+        std::wstring line = std::wstring(L"\"") + system + L"\\cmd.exe\" /c exit 0";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+                              flags | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+            return 0;
+        ::CloseHandle(pi.hThread);
+        (flags & CREATE_SUSPENDED ? runningProcess : endedProcess) = pi.hProcess;
+        return pi.dwProcessId;
+    }
+    HANDLE endedProcess = nullptr;
+    HANDLE runningProcess = nullptr;
+    std::uint32_t ended = 0;
+    std::uint32_t running = 0;
+};
+}  // namespace
+
+TEST_F(Reassign, RemovesOnlyItsOwnLeftoversThatNobodyHolds)
+{
+    OtherProcesses others;
+    ASSERT_NE(others.ended, 0u);
+    ASSERT_NE(others.running, 0u);
+    const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
+    const struct {
+        std::wstring name;
+        bool heldOpen;
+        bool removed;
+    } files[] = {
+        {TemporaryFileName(others.ended, 0), false, true},
+        {TemporaryFileName(self, 0x7000), false, true},
+        {TemporaryFileName(others.ended, 1), true, false},
+        {TemporaryFileName(others.running, 0), false, false},
+        {TemporaryFileName(others.ended, 2) + L".bak", false, false},
+        {L"~zentile-0000abcd-00000000.tmp", false, false},
+        {L"ztl1A2B.tmp", false, false},
+        {L"~zentile-notes.tmp", false, false},
+    };
+    std::vector<UniqueHandle> held;
+    for (const auto& f : files) {
+        dir.Write(f.name, "leftover of a killed rewrite");
+        // Even a holder that shares everything keeps its file.
+        if (f.heldOpen)
+            held.emplace_back(::CreateFileW(dir.File(f.name).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    ASSERT_TRUE(held.at(0).Valid());
+
+    Run(0, 4);
+    held.clear();
+    EXPECT_EQ(dir.Read(L"A1.txt"), kRewritten);
+    for (const auto& f : files) {
+        SCOPED_TRACE(std::string(f.name.begin(), f.name.end()));
+        EXPECT_EQ(dir.Exists(f.name), !f.removed);
+        if (!f.removed) {
+            EXPECT_EQ(dir.Read(f.name), "leftover of a killed rewrite");
+        }
+    }
+    EXPECT_EQ(dir.Names().size(), 3u + 6u) << "nothing else stays behind";
+}
 
 TEST_F(Reassign, AFailureAtAnyStepLeavesTheOriginalAndTheRequest)
 {

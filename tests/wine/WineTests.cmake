@@ -46,6 +46,11 @@ zentile_fault_test(e2e_faults_launch no-cmd FaultsLaunch.*)
 foreach(fault write fsync rename)
   zentile_fault_test(e2e_faults_${fault} ${fault} FaultsFile.*)
 endforeach()
+# The real exe killed during its layout rewrite and its settings write; the
+# longer run is described in the README.
+add_test(NAME kill_trials COMMAND ${CMAKE_SOURCE_DIR}/scripts/kill-trials.sh 16 48)
+set_tests_properties(kill_trials PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE
+  ENVIRONMENT "${_env}" TIMEOUT 300)
 
 if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)
   # New inputs go to a scratch corpus; the committed seeds are only read.

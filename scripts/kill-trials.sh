@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Kills the real Zentile.exe under Wine at moments spread over a layout rewrite
+# and over a settings write, and checks after every kill that no user file is
+# lost or half-written: the layout file holds the whole old or the whole new
+# file, info.ini is never empty or partial, and the next start completes the
+# rewrite and leaves no temporary file behind.
+#   scripts/kill-trials.sh [TRIALS] [TAIL_MB]
+# TRIALS (default 16) alternate between the two kinds; TAIL_MB (default 64) is
+# the size of the layout file's tail, which makes the rewrite last long enough
+# to be hit. Prints one summary line and exits non-zero on any bad outcome.
+# ZENTILE_WINE_STATE names the folder of the Wine prefix (default build/kill-trials);
+# ZENTILE_EXE the exe (default build/win/Zentile.exe).
+set -u
+trials=${1:-16}
+tail_mb=${2:-64}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+exe=${ZENTILE_EXE:-$repo/build/win/Zentile.exe}
+export ZENTILE_WINE_STATE=${ZENTILE_WINE_STATE:-$repo/build/kill-trials}
+state=$ZENTILE_WINE_STATE
+export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export TMPDIR="$state/tmp"
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver
+[ -f "$exe" ] || { echo "no $exe: run scripts/build.sh first" >&2; exit 2; }
+"$repo/tests/wine/wine-prefix.sh" setup || exit 2
+
+work="$state/kill-trials"
+rm -rf "$work"
+mkdir -p "$work/ref" "$work/prog" "$TMPDIR"
+prog="$work/prog"
+ref="$work/ref"
+cp "$exe" "$prog/Zentile.exe"
+
+# Reference files: each kind starts from an "old" layout file and info.ini and
+# must end with the "new" ones. The monitor numbers reverse the four tiles; the
+# heads keep their lengths, so the tail passes through unchanged.
+heads_old='ChildInfo = 0,0,0,1920,1080\r\nChildInfo = 1,1920,0,1920,1080\r\nChildInfo = 2,0,1080,1920,1080\r\nChildInfo = 3,1920,1080,1920,1080\r\n'
+heads_new='ChildInfo = 3,0,0,1920,1080\r\nChildInfo = 2,1920,0,1920,1080\r\nChildInfo = 1,0,1080,1920,1080\r\nChildInfo = 0,1920,1080,1920,1080\r\n'
+ini_main='[Main]\r\nSETTING=1\r\nCOUNT=4\r\nMonitor0=3\r\nMonitor1=2\r\nMonitor2=1\r\nMonitor3=0\r\n'
+printf "$heads_old" >"$ref/tail-head.txt"
+yes $'Extra=1920,1080,0,0 a long tail that a rewrite must keep byte for byte\r' |
+  head -c "$((tail_mb * 1024 * 1024))" >"$ref/tail"
+# Kind "layout": a big layout file, a small info.ini.
+{ printf "$heads_old"; cat "$ref/tail"; } >"$ref/layout.A1.old"
+{ printf "$heads_new"; cat "$ref/tail"; } >"$ref/layout.A1.new"
+printf "$ini_main" >"$ref/layout.ini.old"
+# Kind "settings": a small layout file, an info.ini big enough that its write is
+# what a kill hits.
+printf "$heads_old" >"$ref/settings.A1.old"
+printf "$heads_new" >"$ref/settings.A1.new"
+{ printf "$ini_main"; printf '[Notes]\r\n'
+  seq 1 60000 | sed 's/.*/Note&=panel serial and wiring remark number &\r/'; } >"$ref/settings.ini.old"
+for kind in layout settings; do
+  sed 's/^SETTING=1\r$/SETTING=0\r/' "$ref/$kind.ini.old" >"$ref/$kind.ini.new"
+done
+rm -f "$ref/tail" "$ref/tail-head.txt"
+
+# The prefix is bound to the display its server started with.
+"$WINESERVER" -k >/dev/null 2>&1
+"$WINESERVER" -w >/dev/null 2>&1
+dfile=$(mktemp "$TMPDIR/display.XXXXXX")
+Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
+xpid=$!
+for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$dfile")"
+rm -f "$dfile"
+"$WINESERVER" -p >/dev/null 2>&1
+
+zpid=
+finish() {
+  [ -n "$zpid" ] && kill -KILL "$zpid" 2>/dev/null && wait "$zpid" 2>/dev/null
+  "$WINESERVER" -k >/dev/null 2>&1
+  "$WINESERVER" -w >/dev/null 2>&1
+  kill "$xpid" 2>/dev/null
+  wait "$xpid" 2>/dev/null
+  # The big files stay only when something went wrong, for a look at them.
+  [ "${bad:-1}" -eq 0 ] && rm -rf "$work"
+}
+trap finish EXIT
+
+leftovers() { compgen -G "$prog/~zentile-*.tmp" | wc -l; }
+
+# Whether the started program still runs (an ended child stays a zombie until reaped).
+alive() {
+  local stat
+  read -r stat <"/proc/$zpid/stat" 2>/dev/null || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+
+# Starts Zentile.exe; its Linux process id goes to zpid.
+start() {
+  (cd "$prog" && exec "$WINE" Zentile.exe >/dev/null 2>&1 </dev/null) &
+  zpid=$!
+}
+
+stop() {
+  kill -KILL "$zpid" 2>/dev/null
+  wait "$zpid" 2>/dev/null
+  zpid=
+}
+
+# Waits until the started program shows its main dialog, which it does once its
+# start-up (rewrite and settings write included) is over. False if it never does.
+wait_for_dialog() {
+  local deadline=$((SECONDS + 120))
+  while [ $SECONDS -lt $deadline ]; do
+    alive || return 1
+    [ -n "$(xdotool search --onlyvisible --pid "$zpid" 2>/dev/null)" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits until the started program has made its first temporary file; false if
+# it ends or shows its dialog first.
+wait_for_temporary() {
+  local deadline=$((SECONDS + 120)) polls=0
+  while [ $SECONDS -lt $deadline ]; do
+    [ -n "$(compgen -G "$prog/~zentile-*.tmp")" ] && return 0
+    alive || return 1
+    [ $((++polls % 50)) -eq 0 ] && [ -n "$(xdotool search --onlyvisible --pid "$zpid" 2>/dev/null)" ] && return 1
+    sleep 0.002
+  done
+  return 1
+}
+
+reset() {
+  rm -f "$prog"/~zentile-*.tmp
+  cp "$ref/$1.A1.old" "$prog/A1.txt"
+  cp "$ref/$1.ini.old" "$prog/info.ini"
+}
+
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+
+# The span from the first temporary file to the settings write, per kind: the
+# median of three starts that are not killed (the first one also warms the
+# caches); the kills are spread over it.
+declare -A span
+for kind in layout settings; do
+  spans=()
+  for _ in 1 2 3; do
+    reset "$kind"
+    start
+    wait_for_temporary || { echo "$kind: no temporary file seen in a calibration start" >&2; exit 1; }
+    t0=$(now_ms)
+    until cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; do
+      alive || break
+      sleep 0.002
+    done
+    spans+=($(( $(now_ms) - t0 )))
+    wait_for_dialog
+    if ! cmp -s "$prog/A1.txt" "$ref/$kind.A1.new" || ! cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; then
+      echo "$kind: a start that was not killed did not give the expected files" >&2
+      exit 1
+    fi
+    stop
+  done
+  span[$kind]=$(printf '%s\n' "${spans[@]}" | sort -n | sed -n 2p)
+  echo "calibration $kind: ${spans[*]} ms from the first temporary file to the settings write; median ${span[$kind]} ms"
+done
+
+old=0 new=0 missing=0 corrupt=0 ini_old=0 ini_new=0 ini_empty=0 ini_partial=0
+left_after_kill=0 left_after_next=0 completed=0 bad=0
+for i in $(seq 0 $((trials - 1))); do
+  if [ $((i % 2)) -eq 0 ]; then kind=layout; else kind=settings; fi
+  # Moments from the first temporary file to a little past the settings write.
+  n=$(( (trials + 1 - i % 2) / 2 ))
+  k=$((i / 2))
+  delay_ms=$(( span[$kind] * 115 * (2 * k + 1) / (200 * n) ))
+  reset "$kind"
+  start
+  wait_for_temporary
+  sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
+  stop
+
+  what=
+  if [ ! -e "$prog/A1.txt" ]; then missing=$((missing + 1)); what="A1 missing"; bad=1
+  elif cmp -s "$prog/A1.txt" "$ref/$kind.A1.old"; then old=$((old + 1)); what="A1 old"
+  elif cmp -s "$prog/A1.txt" "$ref/$kind.A1.new"; then new=$((new + 1)); what="A1 new"
+  else corrupt=$((corrupt + 1)); what="A1 corrupt"; bad=1; fi
+  if [ ! -s "$prog/info.ini" ]; then ini_empty=$((ini_empty + 1)); what="$what, info.ini empty"; bad=1
+  elif cmp -s "$prog/info.ini" "$ref/$kind.ini.old"; then ini_old=$((ini_old + 1)); what="$what, info.ini old"
+  elif cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; then ini_new=$((ini_new + 1)); what="$what, info.ini new"
+  else ini_partial=$((ini_partial + 1)); what="$what, info.ini partial"; bad=1; fi
+  l=$(leftovers)
+  left_after_kill=$((left_after_kill + l))
+
+  # The next start must finish the job and clear what the killed one left.
+  start
+  if wait_for_dialog && cmp -s "$prog/A1.txt" "$ref/$kind.A1.new" &&
+     cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; then
+    completed=$((completed + 1))
+  else
+    what="$what, next start did not complete"; bad=1
+  fi
+  l2=$(leftovers)
+  left_after_next=$((left_after_next + l2))
+  [ "$l2" -eq 0 ] || { what="$what, $l2 left after the next start"; bad=1; }
+  stop
+  echo "trial $((i + 1)) ($kind, kill ${delay_ms} ms after the first temporary file): $what, $l temporary file(s) after the kill"
+done
+
+echo "kill trials: $trials, A1.txt old $old / new $new / missing $missing / corrupt $corrupt," \
+  "info.ini old $ini_old / new $ini_new / empty $ini_empty / partial $ini_partial," \
+  "leftovers after kill $left_after_kill / after next start $left_after_next," \
+  "next start completed $completed / $trials"
+exit $bad

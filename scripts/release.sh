@@ -11,8 +11,12 @@ scripts/install-deps.sh
 
 out=build/release
 rm -rf "$out"
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
+mkdir -p "$out"
+if ! { cmake --preset release && cmake --build --preset release -j"$(nproc 2>/dev/null || echo 2)"; } \
+    >"$out/build.log" 2>&1; then
+  cat "$out/build.log"
+  exit 1
+fi
 
 version=$(sed -n 's/^project(Zentile VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 315532800)}

@@ -13,7 +13,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zentile-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 python3 - "$release" "$name" "$work" "$root" <<'PY'
-import configparser, os, re, struct, sys, zipfile
+import configparser, os, re, struct, sys, zipfile, zlib
 
 release, name, work, root = sys.argv[1:5]
 failures = []
@@ -102,7 +102,6 @@ link = exe_sections.get(".gnu_debuglink", b"")
 file_name = link.split(b"\0")[0]
 check(file_name == b"Zentile.exe.debug", f"the exe links to {file_name!r}")
 if len(link) >= 4:
-    import zlib
     crc = struct.unpack_from("<I", link, len(link) - 4)[0]
     check(crc == zlib.crc32(debug), "the exe's link does not match the released symbols file")
 debug_sections = section_names(debug)

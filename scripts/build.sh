@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Zentile.exe and the Windows-side tests (MinGW-w64), the fuzz target
-# (clang) and the core with its native tests (host g++).
+# Builds Zentile.exe and the Windows-side tests (MinGW-w64), the same two with
+# clang and lld, the fuzz target (clang) and the core with its native tests (host g++).
+# The release archives are made by scripts/release.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -8,6 +9,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset mingw >/dev/null
 cmake --build build/win -j"$jobs"
 if [ "${1:-}" = "--exe-only" ]; then exit 0; fi
+
+# Only what the second compiler is checked on: the exe and the Windows-side tests.
+cmake --preset mingw-clang >/dev/null
+cmake --build --preset mingw-clang -j"$jobs"
 
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$jobs"

@@ -6,7 +6,7 @@ packages=(
   cmake make g++ googletest libgtest-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine64 fonts-wine xvfb xdotool imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld python3
 )
 
 missing=()

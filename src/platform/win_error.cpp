@@ -1,5 +1,7 @@
 #include "platform/win_error.h"
 
+#include "platform/decimal.h"
+
 namespace zentile {
 
 std::wstring SystemErrorText(DWORD code)
@@ -17,13 +19,15 @@ std::wstring SystemErrorText(DWORD code)
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty())
-        text = L"System error " + std::to_wstring(code) + L".";
+        text = L"System error " + DecimalText(code) + L".";
     return text;
 }
 
-UserError::UserError(std::wstring text)
-    : std::runtime_error("Zentile error"), m_text(std::move(text))
+UserError::UserError(std::wstring text) : m_text(std::move(text)) {}
+
+const char* UserError::what() const noexcept
 {
+    return "Zentile error";
 }
 
 UserError FileError(const std::wstring& path, DWORD code)

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 namespace zentile {
@@ -10,10 +10,12 @@ namespace zentile {
 // The system's message for a Win32 error code, without the trailing line break.
 std::wstring SystemErrorText(DWORD code);
 
-// An error whose wide text is meant for the error box as it stands.
-class UserError : public std::runtime_error {
+// An error whose wide text is meant for the error box as it stands. The wide
+// text is all it carries: a narrow copy for what() would only be a second message.
+class UserError : public std::exception {
 public:
     explicit UserError(std::wstring text);
+    const char* what() const noexcept override;
     const std::wstring& Text() const noexcept { return m_text; }
 
 private:

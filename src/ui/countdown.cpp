@@ -1,10 +1,12 @@
 #include "ui/countdown.h"
 
+#include "platform/decimal.h"
+
 namespace zentile {
 
 std::wstring CountdownText(std::int32_t secondsLeft)
 {
-    return L"Count down " + std::to_wstring(secondsLeft) + L" Sec, then resume";
+    return L"Count down " + DecimalText(secondsLeft) + L" Sec, then resume";
 }
 
 CountdownStep NextCountdownStep(std::int32_t secondsLeft)

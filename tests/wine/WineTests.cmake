@@ -1,5 +1,7 @@
 # The Windows-side layers, run under Wine from the native test list.
 set(ZENTILE_WIN_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/win" CACHE PATH "MinGW build of Zentile")
+set(ZENTILE_CLANG_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/win-clang" CACHE PATH "clang build of Zentile")
+set(ZENTILE_RELEASE_DIR "${CMAKE_SOURCE_DIR}/build/release" CACHE PATH "What scripts/release.sh makes")
 set(ZENTILE_FUZZ_BUILD_DIR "${CMAKE_SOURCE_DIR}/build/fuzz" CACHE PATH "clang build of the fuzz target")
 set(ZENTILE_FUZZ_RUNS 20000 CACHE STRING "libFuzzer runs in the test list")
 set(_state "${CMAKE_BINARY_DIR}/wine")
@@ -23,6 +25,8 @@ function(zentile_wine_test name width)
 endfunction()
 
 zentile_wine_test(win_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/win/win_tests.exe --gtest_brief=1)
+# The same Windows-side tests on the clang build, which reads its own Zentile.exe.
+zentile_wine_test(win_tests_clang 1920 ${ZENTILE_CLANG_BUILD_DIR}/tests/win/win_tests.exe --gtest_brief=1)
 zentile_wine_test(e2e_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/e2e/e2e_tests.exe
   --gtest_brief=1 --gtest_filter=-ResolutionClass*:Faults*)
 # One X display per screen width: the class is decided by what Wine reports.
@@ -59,3 +63,18 @@ if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)
       ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz ${ZENTILE_FUZZ_RUNS}
       ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
 endif()
+
+# The release: built from scratch once, its archives checked, the resources of its
+# exe read back, and two builds from separate clones compared byte for byte.
+add_test(NAME release_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/release.sh)
+set_tests_properties(release_package PROPERTIES FIXTURES_SETUP release RUN_SERIAL TRUE TIMEOUT 900)
+add_test(NAME release_contents
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/release/check-package.sh ${ZENTILE_RELEASE_DIR})
+set_tests_properties(release_contents PROPERTIES FIXTURES_REQUIRED release)
+add_test(NAME release_resources
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/release/resources.sh ${ZENTILE_RELEASE_DIR}
+    ${ZENTILE_WIN_BUILD_DIR}/tests/win/win_tests.exe)
+set_tests_properties(release_resources PROPERTIES FIXTURES_REQUIRED "wine;release" RUN_SERIAL TRUE
+  ENVIRONMENT "${_env};ZENTILE_SCREEN_WIDTH=1920" TIMEOUT 900)
+add_test(NAME release_reproducible COMMAND ${CMAKE_SOURCE_DIR}/tests/release/reproducible.sh)
+set_tests_properties(release_reproducible PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)

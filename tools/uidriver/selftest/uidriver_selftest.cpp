@@ -241,7 +241,7 @@ TEST_F(SelftestApp, ScreenshotShowsDialogWithTitleBar) {
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     BringToForeground(main);
-    Sleep(300);  // let the dialog paint
+    ASSERT_TRUE(WaitUntilPainted(main));
     const std::wstring path = ShotDir() + L"\\selftest_main.bmp";
     ASSERT_TRUE(SaveScreenshot(main, path));
     RECT r{};

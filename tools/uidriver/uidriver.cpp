@@ -213,6 +213,9 @@ std::string Win32ErrorMessage(const char* what, DWORD error) {
 // ---- Process -------------------------------------------------------------------------------
 
 Process Process::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd) {
+    // Under Wine the first process that asks for the desktop window starts the desktop process.
+    // Asking here makes it the driver's child, never one of the program's.
+    (void)GetDesktopWindow();
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!args.empty()) commandLine += L" " + args;
     STARTUPINFOW si{};
@@ -622,11 +625,31 @@ std::vector<ProcessInfo> ConsoleProcesses() {
     return found;
 }
 
-ProcessFamily::ProcessFamily(DWORD rootId) : known_{rootId} {
+namespace {
+
+// The process's creation time, or nullopt if it cannot be read.
+std::optional<ULONGLONG> CreationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+constexpr DWORD kMemberAccess = SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
+
+}  // namespace
+
+ProcessFamily::ProcessFamily(DWORD rootId) {
+    HANDLE root = OpenProcess(kMemberAccess, FALSE, rootId);
+    if (!root) ThrowWin32("OpenProcess(family root)");
+    Member first;
+    first.info.id = rootId;
+    first.created = CreationTime(root).value_or(0);
+    first.handle = root;
+    members_.push_back(std::move(first));
     stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!stop_) ThrowWin32("CreateEventW(process watcher)");
     watcher_ = std::thread([this] {
-        while (WaitForSingleObject(stop_, 5) == WAIT_TIMEOUT) {
+        while (WaitForSingleObject(stop_, 10) == WAIT_TIMEOUT) {
             try {
                 (void)Running();
             } catch (const std::runtime_error&) {
@@ -640,24 +663,47 @@ ProcessFamily::~ProcessFamily() {
     (void)SetEvent(stop_);
     if (watcher_.joinable()) watcher_.join();
     (void)CloseHandle(stop_);
+    for (const Member& m : members_) (void)CloseHandle(m.handle);
 }
 
 std::vector<ProcessInfo> ProcessFamily::Running() {
     const std::vector<ProcessInfo> all = ListProcesses();
     std::lock_guard lock(mutex_);
+    const auto member = [&](DWORD id) -> const Member* {
+        for (const Member& m : members_) {
+            if (m.info.id == id) return &m;
+        }
+        return nullptr;
+    };
     // Parents may come after their children in a snapshot: repeat until nothing new is learnt.
     for (bool grew = true; grew;) {
         grew = false;
         for (const ProcessInfo& p : all) {
-            if (!Contains(known_, p.id) && Contains(known_, p.parentId)) {
-                known_.push_back(p.id);
-                grew = true;
+            const Member* parent = member(p.parentId);
+            if (!parent || member(p.id)) continue;
+            const ULONGLONG parentCreated = parent->created;
+            HANDLE h = OpenProcess(kMemberAccess, FALSE, p.id);
+            if (!h) continue;  // ended meanwhile
+            const std::optional<ULONGLONG> created = CreationTime(h);
+            if (!created || *created < parentCreated) {
+                (void)CloseHandle(h);
+                continue;
             }
+            Member child;
+            child.info = p;
+            child.created = *created;
+            child.handle = h;
+            members_.push_back(std::move(child));
+            grew = true;
         }
     }
     std::vector<ProcessInfo> running;
-    for (const ProcessInfo& p : all) {
-        if (Contains(known_, p.id)) running.push_back(p);
+    for (Member& m : members_) {
+        if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
+        for (const ProcessInfo& p : all) {
+            if (p.id == m.info.id) m.info.exeName = p.exeName;
+        }
+        running.push_back(m.info);
     }
     return running;
 }
@@ -667,12 +713,12 @@ bool ProcessFamily::WaitUntilEnded(DWORD timeoutMs) {
 }
 
 void ProcessFamily::EndRunning() {
-    for (const ProcessInfo& p : Running()) {
-        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, p.id);
-        if (!h) continue;  // ended meanwhile
-        (void)TerminateProcess(h, 1);
-        (void)WaitForSingleObject(h, 5000);
-        (void)CloseHandle(h);
+    (void)Running();
+    std::lock_guard lock(mutex_);
+    for (const Member& m : members_) {
+        if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
+        (void)TerminateProcess(m.handle, 1);
+        (void)WaitForSingleObject(m.handle, 5000);
     }
 }
 

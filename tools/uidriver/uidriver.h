@@ -172,9 +172,11 @@ std::vector<ProcessInfo> ListProcesses();
 std::vector<ProcessInfo> ConsoleProcesses();
 
 // A process and every process started from it, directly or further down. Members are learnt from
-// the parent ids of the snapshots: a process is known once it was seen while its parent was known.
-// A watcher thread takes a snapshot every few milliseconds, so that an interpreter that starts a
-// tool and ends at once is still seen, and with it the tool. Not copyable or movable.
+// the parent ids of the snapshots: a process is a member once it was seen while its parent was a
+// member and it was created after that parent (a parent id may name an older, ended process whose
+// id came back). Each member is held open, so its id cannot come back while the family lives. A
+// watcher thread takes a snapshot every few milliseconds, so that an interpreter that starts a tool
+// and ends at once is still seen, and with it the tool. Not copyable or movable.
 class ProcessFamily {
 public:
     explicit ProcessFamily(DWORD rootId);
@@ -186,12 +188,17 @@ public:
     std::vector<ProcessInfo> Running();
     // True once no member runs (within `timeoutMs`).
     bool WaitUntilEnded(DWORD timeoutMs);
-    // Ends every running member by its id and waits for each to end.
+    // Ends every running member and waits for each to end.
     void EndRunning();
 
 private:
+    struct Member {
+        ProcessInfo info;
+        ULONGLONG created = 0;  // FILETIME of its creation
+        HANDLE handle = nullptr;
+    };
     std::mutex mutex_;
-    std::vector<DWORD> known_;
+    std::vector<Member> members_;
     HANDLE stop_ = nullptr;
     std::thread watcher_;
 };

@@ -582,6 +582,18 @@ bool TookEffect(HWND top, const Effect& effect, DWORD timeoutMs) {
     return result;
 }
 
+std::mutex g_observerMutex;
+std::function<void(int, bool)> g_observer;
+
+void Observe(int attempt, bool sent) {
+    std::function<void(int, bool)> observer;
+    {
+        std::lock_guard lock(g_observerMutex);
+        observer = g_observer;
+    }
+    if (observer) observer(attempt, sent);
+}
+
 // Sends `batch` to `top` once it is ready for input; repeats it only when the foreground changed
 // around it and the input shows no effect, so it is never acted on twice.
 void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effect,
@@ -590,8 +602,10 @@ void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effec
     for (int attempt = 1;; ++attempt) {
         WaitForInputReady(top);
         if (beforeEach) beforeEach();
+        Observe(attempt, false);
         const HWND before = GetForegroundWindow();
         Send(batch);
+        Observe(attempt, true);
         const HWND after = GetForegroundWindow();
         if (before == top && after == top) return;
         if (TookEffect(top, effect, 10000)) return;
@@ -731,6 +745,11 @@ void WaitForInputReady(HWND hwnd, DWORD timeoutMs) {
 }
 
 void BringToForeground(HWND hwnd, DWORD timeoutMs) { WaitForInputReady(hwnd, timeoutMs); }
+
+void SetInputObserver(std::function<void(int attempt, bool sent)> observer) {
+    std::lock_guard lock(g_observerMutex);
+    g_observer = std::move(observer);
+}
 
 void ClickAt(HWND topLevel, POINT pt, const Effect& effect) {
     HWND top = TopLevelOf(topLevel);

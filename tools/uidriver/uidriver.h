@@ -217,6 +217,11 @@ void BringToForeground(HWND hwnd, DWORD timeoutMs = 15000);
 // top-level window is gone, hidden or disabled (it closed or opened a modal window).
 using Effect = std::function<bool()>;
 
+// Called right before (sent = false) and right after (sent = true) each input batch, with the
+// attempt number from 1. For the driver's own tests of how it recovers when the foreground moves
+// around a batch; empty (the default): nothing is called.
+void SetInputObserver(std::function<void(int attempt, bool sent)> observer);
+
 // A real left click (move, down, up in one SendInput batch) at the centre of `control`.
 void Click(HWND control, const Effect& effect = {});
 // A real left click at screen point `pt`, which must lie on `topLevel` or one of its children.

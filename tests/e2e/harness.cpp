@@ -154,6 +154,7 @@ void Zentile::Start(const ProgramDir& dir, const std::wstring& args, const Envir
         ::SetEnvironmentVariableW(name.c_str(), value.c_str());
     // Started from another current directory: it must find its own.
     m_process = uidriver::Process::Start(dir.File(L"Zentile.exe"), args, m_cwd);
+    m_family = std::make_unique<uidriver::ProcessFamily>(m_process.Id());
     for (const auto& [name, value] : env)
         ::SetEnvironmentVariableW(name.c_str(), nullptr);
 }
@@ -162,6 +163,9 @@ Zentile::~Zentile()
 {
     if (Running())
         m_process.Kill();
+    // An interpreter or tool left behind would hold up the next test's input.
+    if (m_family)
+        m_family->EndRunning();
 }
 
 HWND Zentile::Main(DWORD timeoutMs) const
@@ -200,6 +204,17 @@ bool Zentile::WaitForExit(DWORD timeoutMs) const
     return m_process.WaitForExit(timeoutMs);
 }
 
+bool Zentile::WaitForAllEnded(DWORD timeoutMs) const
+{
+    if (m_family->WaitUntilEnded(timeoutMs))
+        return true;
+    std::wstring names;
+    for (const uidriver::ProcessInfo& p : m_family->Running())
+        names += L" " + p.exeName + L" (id " + std::to_wstring(p.id) + L", parent " + std::to_wstring(p.parentId) + L")";
+    ADD_FAILURE() << "still running:" << Narrow(names);
+    return false;
+}
+
 bool Zentile::Running() const
 {
     return !m_process.ExitCode().has_value();
@@ -223,7 +238,7 @@ void Screenshot(HWND hwnd, std::wstring_view name)
     const std::wstring dir = ArtifactsDir();
     if (dir.empty())
         return;
-    ::Sleep(300);  // let the frame and controls finish painting
+    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd));
     EXPECT_TRUE(uidriver::SaveScreenshot(hwnd, dir + L"\\" + std::wstring(name) + L".bmp"));
 }
 

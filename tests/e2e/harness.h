@@ -64,6 +64,9 @@ public:
     bool HasWindowWithCaption(std::wstring_view caption) const;
     // Waits for the process to end; true if it did within the time.
     bool WaitForExit(DWORD timeoutMs = 10000) const;
+    // Waits until the process and every process it started (interpreters, console hosts, tools)
+    // have ended; true if they did within the time. After that the tools' log is final.
+    bool WaitForAllEnded(DWORD timeoutMs = 10000) const;
     bool Running() const;
 
 private:
@@ -71,12 +74,14 @@ private:
     std::unique_ptr<TempDir> m_ownCwd;  // when no current directory was given
     std::wstring m_cwd;
     uidriver::Process m_process;
+    std::unique_ptr<uidriver::ProcessFamily> m_family;  // Zentile and what it started
 };
 
 // The text of a static control of a message box or dialog.
 std::wstring StaticText(HWND dialog);
 
-// Saves a screenshot of the window under `name`.png in the artifacts folder.
+// Saves a screenshot of the window under `name`.png in the artifacts folder, once the window has
+// painted itself.
 void Screenshot(HWND hwnd, std::wstring_view name);
 
 std::string Narrow(std::wstring_view text);

@@ -56,9 +56,9 @@ TEST(ResolutionClass, BoxAndButtonFollowTheWidthAndTheRecordedState)
             // "Resume" separates with the class's file and changes nothing else.
             Click(Child(main, kResume));
             EXPECT_TRUE(app.WaitForExit());
-            const auto runs = dir.WaitForRuns(1);
-            ::Sleep(500);
-            ASSERT_EQ(dir.Runs().size(), 1u);
+            ASSERT_TRUE(app.WaitForAllEnded());
+            const auto runs = dir.Runs();
+            ASSERT_EQ(runs.size(), 1u);
             EXPECT_EQ(runs[0].args, fourK ? L"A3_off.txt" : L"A1_off.txt");
             EXPECT_EQ(runs[0].cwd, dir.Path());
             std::string expected = ini;
@@ -97,9 +97,8 @@ TEST(ResolutionClass, JoinPicksTheLayoutByCountAndClass)
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].name, L"Gridweld.exe");
         EXPECT_EQ(runs[0].args, fourK ? c.uhd : c.fhd);
-        // The tool's console window has just come and gone; let the focus settle
-        // back on the confirmation before typing into it.
-        ::Sleep(700);
+        // The key waits until the tool's console window has come and gone and the
+        // confirmation is in front again.
         PressKey(check, VK_ESCAPE);
         EXPECT_TRUE(app.WaitForExit());
     }

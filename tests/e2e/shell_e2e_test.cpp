@@ -98,7 +98,8 @@ TEST(Shell, AboutBoxOpensFromTheMaskedCommandsAndClosesEveryWay)
 
     // 0x0020 is outside the masked range: no About box.
     SysCommand(main, 0x0020);
-    EXPECT_EQ(app.WaitForDialog(L"About Zentile", 1000), nullptr);
+    ASSERT_TRUE(WaitForQueueDrained(main));
+    EXPECT_FALSE(app.HasWindowWithCaption(L"About Zentile"));
     EXPECT_TRUE(app.Running());
 
     PressKey(main, VK_ESCAPE);

@@ -74,7 +74,7 @@ TEST(Join, EachWayOutOfTheConfirmation)
             // Another timer's ticks on the main dialog change nothing.
             for (int i = 0; i < 5; ++i)
                 PostMessageTo(main, WM_TIMER, 2, 0);
-            ::Sleep(200);
+            ASSERT_TRUE(WaitForQueueDrained(main));
             EXPECT_EQ(CountdownText(check), L"Count down 14 Sec, then resume");
             Screenshot(check, L"confirmation-countdown");
         }
@@ -85,8 +85,8 @@ TEST(Join, EachWayOutOfTheConfirmation)
         case Way::CloseBox: ClickCloseBox(check); break;
         }
         EXPECT_TRUE(app.WaitForExit());
-        dir.WaitForRuns(c.started.size());
-        ::Sleep(1500);  // nothing else may follow
+        // Nothing else may follow: once every process it started has ended, the log is final.
+        ASSERT_TRUE(app.WaitForAllEnded());
         EXPECT_EQ(Started(dir.Runs()), c.started);
         EXPECT_EQ(dir.Read(L"info.ini"), kJoined);
     }
@@ -125,7 +125,7 @@ TEST(Join, TheCountdownRunsOutAndSeparatesAgain)
     EXPECT_GT(seconds, 14.0);
     EXPECT_LT(seconds, 19.0);
     EXPECT_TRUE(app.WaitForExit(5000));
-    ::Sleep(1000);
+    ASSERT_TRUE(app.WaitForAllEnded());
     EXPECT_EQ(Started(dir.Runs()),
               (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Gridweld.exe A1_off.txt"}));
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCOUNT=4\r\nCombo=0\r\n");
@@ -201,8 +201,7 @@ TEST(Launcher, ACmdExeInTheProgramOrCurrentDirectoryIsNeverRun)
     ASSERT_NE(check, nullptr);
     PressKey(check, VK_RETURN);
     EXPECT_TRUE(app.WaitForExit());
-    dir.WaitForRuns(2);
-    ::Sleep(1000);
+    ASSERT_TRUE(app.WaitForAllEnded());
     EXPECT_EQ(Started(dir.Runs()), (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Modeswap.exe"}));
     EXPECT_TRUE(elsewhere.Runs().empty());
 }

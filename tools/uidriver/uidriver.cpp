@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <tlhelp32.h>
+
 #include "uihook_protocol.h"
 
 namespace uidriver {
@@ -36,12 +38,6 @@ void SleepMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(m
 HWND TopLevelOf(HWND hwnd) {
     HWND root = GetAncestor(hwnd, GA_ROOT);
     return root ? root : hwnd;
-}
-
-// Waits until `hwnd`'s thread has processed a sent message, i.e. sits in its message loop.
-void Sync(HWND hwnd, DWORD timeoutMs = 2000) {
-    DWORD_PTR ignored = 0;
-    (void)SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored);
 }
 
 std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
@@ -171,8 +167,9 @@ INPUT KeyInput(WORD vk, bool up) {
     return in;
 }
 
-void Send(INPUT in) {
-    if (SendInput(1, &in, sizeof(INPUT)) != 1) ThrowWin32("SendInput");
+void Send(const std::vector<INPUT>& batch) {
+    const UINT n = static_cast<UINT>(batch.size());
+    if (SendInput(n, const_cast<INPUT*>(batch.data()), sizeof(INPUT)) != n) ThrowWin32("SendInput");
 }
 
 // ---- screenshot ----------------------------------------------------------------------------
@@ -216,6 +213,9 @@ std::string Win32ErrorMessage(const char* what, DWORD error) {
 // ---- Process -------------------------------------------------------------------------------
 
 Process Process::Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd) {
+    // Under Wine the first process that asks for the desktop window starts the desktop process.
+    // Asking here makes it the driver's child, never one of the program's.
+    (void)GetDesktopWindow();
     std::wstring commandLine = L"\"" + exe + L"\"";
     if (!args.empty()) commandLine += L" " + args;
     STARTUPINFOW si{};
@@ -506,48 +506,315 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD po
     }
 }
 
-void BringToForeground(HWND hwnd, DWORD timeoutMs, DWORD settleMs) {
-    HWND top = TopLevelOf(hwnd);
-    if (!IsWindow(top)) Throw("BringToForeground: not a window");
-    Sync(top);
-    if (GetForegroundWindow() != top) {
-        const bool ok = WaitUntil(
-            [&] {
-                (void)SetForegroundWindow(top);
-                return WaitUntil([&] { return GetForegroundWindow() == top; }, 200, 10);
-            },
-            timeoutMs, 0);
-        if (!ok) Throw("BringToForeground: window did not come to the foreground");
+namespace {
+
+bool IsConsoleName(const std::wstring& name) {
+    return _wcsicmp(name.c_str(), L"cmd.exe") == 0 || _wcsicmp(name.c_str(), L"conhost.exe") == 0;
+}
+
+bool Contains(const std::vector<DWORD>& ids, DWORD id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The driver's own process and its ancestors: a test run started from a console keeps that
+// console's host, which is no concern of the program under test.
+std::vector<DWORD> OwnLine(const std::vector<ProcessInfo>& all) {
+    std::vector<DWORD> line{GetCurrentProcessId()};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ProcessInfo& p : all) {
+            if (p.id == line.back() && p.parentId != 0 && !Contains(line, p.parentId)) {
+                line.push_back(p.parentId);
+                grew = true;
+                break;
+            }
+        }
     }
-    SleepMs(settleMs);
+    return line;
 }
 
-void ClickAt(HWND topLevel, POINT pt) {
-    BringToForeground(topLevel);
-    Send(MouseInput(MOUSEEVENTF_MOVE, pt));
-    SleepMs(30);
-    Send(MouseInput(MOUSEEVENTF_LEFTDOWN, pt));
-    SleepMs(30);
-    Send(MouseInput(MOUSEEVENTF_LEFTUP, pt));
+// One reason, or empty when input for `top` is safe now.
+std::string NotReadyReason(HWND top) {
+    for (const ProcessInfo& p : ConsoleProcesses()) {
+        return "a console process still runs: " + ToUtf8(p.exeName) + " (id " + std::to_string(p.id) + ")";
+    }
+    if (!IsWindow(top)) return "the window is gone";
+    if (!IsWindowVisible(top)) return "the window is hidden";
+    if (!IsWindowEnabled(top)) return "the window is disabled";
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) {
+        return "the window does not answer messages";
+    }
+    if (GetForegroundWindow() != top) {
+        (void)SetForegroundWindow(top);
+        return "the window is not in front";
+    }
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) {
+        return Win32ErrorMessage("GetGUIThreadInfo", GetLastError());
+    }
+    if (info.hwndActive != top) return "the window's thread has another active window";
+    if (info.hwndFocus != top && !IsChild(top, info.hwndFocus)) return "the focus is not in the window";
+    return {};
 }
 
-void Click(HWND control) {
+bool Gone(HWND top) { return !IsWindow(top) || !IsWindowVisible(top) || !IsWindowEnabled(top); }
+
+// After a batch during which the foreground changed: true if the input reached `top` (its effect
+// shows), false if it went elsewhere. The input reached `top` only if it was queued for it; once
+// its thread has taken all input and posted messages (an Alt+F4 posts its close command), whatever
+// reached it has acted.
+bool TookEffect(HWND top, const Effect& effect, DWORD timeoutMs) {
+    const auto happened = [&] { return effect ? effect() : Gone(top); };
+    bool result = false;
+    const bool decided = WaitUntil(
+        [&] {
+            if (happened() || !IsWindow(top)) return result = true;
+            const std::optional<DWORD> status = QueueStatus(top, 1000);
+            if (!status) return false;
+            if ((HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) != 0) return false;
+            result = happened() || !IsWindow(top);
+            return true;
+        },
+        timeoutMs, 10);
+    if (!decided) Throw("input: cannot tell whether the input reached the window (its queue stays busy)");
+    return result;
+}
+
+std::mutex g_observerMutex;
+std::function<void(int, bool)> g_observer;
+
+void Observe(int attempt, bool sent) {
+    std::function<void(int, bool)> observer;
+    {
+        std::lock_guard lock(g_observerMutex);
+        observer = g_observer;
+    }
+    if (observer) observer(attempt, sent);
+}
+
+// Sends `batch` to `top` once it is ready for input; repeats it only when the foreground changed
+// around it and the input shows no effect, so it is never acted on twice.
+void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effect,
+                  const std::function<void()>& beforeEach = {}) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        WaitForInputReady(top);
+        if (beforeEach) beforeEach();
+        Observe(attempt, false);
+        const HWND before = GetForegroundWindow();
+        Send(batch);
+        Observe(attempt, true);
+        const HWND after = GetForegroundWindow();
+        if (before == top && after == top) return;
+        if (TookEffect(top, effect, 10000)) return;
+        if (attempt == kAttempts) Throw("input: the window kept losing the foreground; input not delivered");
+    }
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> ListProcesses() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) ThrowWin32("CreateToolhelp32Snapshot");
+    std::vector<ProcessInfo> all;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        all.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+    }
+    (void)CloseHandle(snapshot);
+    return all;
+}
+
+std::vector<ProcessInfo> ConsoleProcesses() {
+    const std::vector<ProcessInfo> all = ListProcesses();
+    const std::vector<DWORD> own = OwnLine(all);
+    std::vector<ProcessInfo> found;
+    for (const ProcessInfo& p : all) {
+        if (!IsConsoleName(p.exeName) || Contains(own, p.id) || Contains(own, p.parentId)) continue;
+        found.push_back(p);
+    }
+    return found;
+}
+
+namespace {
+
+// The process's creation time, or nullopt if it cannot be read.
+std::optional<ULONGLONG> CreationTime(HANDLE process) {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+constexpr DWORD kMemberAccess = SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
+
+}  // namespace
+
+ProcessFamily::ProcessFamily(DWORD rootId) {
+    HANDLE root = OpenProcess(kMemberAccess, FALSE, rootId);
+    if (!root) ThrowWin32("OpenProcess(family root)");
+    Member first;
+    first.info.id = rootId;
+    first.created = CreationTime(root).value_or(0);
+    first.handle = root;
+    members_.push_back(std::move(first));
+    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!stop_) ThrowWin32("CreateEventW(process watcher)");
+    watcher_ = std::thread([this] {
+        while (WaitForSingleObject(stop_, 10) == WAIT_TIMEOUT) {
+            try {
+                (void)Running();
+            } catch (const std::runtime_error&) {
+                // A failed snapshot is retried with the next one.
+            }
+        }
+    });
+}
+
+ProcessFamily::~ProcessFamily() {
+    (void)SetEvent(stop_);
+    if (watcher_.joinable()) watcher_.join();
+    (void)CloseHandle(stop_);
+    for (const Member& m : members_) (void)CloseHandle(m.handle);
+}
+
+std::vector<ProcessInfo> ProcessFamily::Running() {
+    const std::vector<ProcessInfo> all = ListProcesses();
+    std::lock_guard lock(mutex_);
+    const auto member = [&](DWORD id) -> const Member* {
+        for (const Member& m : members_) {
+            if (m.info.id == id) return &m;
+        }
+        return nullptr;
+    };
+    // Parents may come after their children in a snapshot: repeat until nothing new is learnt.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ProcessInfo& p : all) {
+            const Member* parent = member(p.parentId);
+            if (!parent || member(p.id)) continue;
+            const ULONGLONG parentCreated = parent->created;
+            HANDLE h = OpenProcess(kMemberAccess, FALSE, p.id);
+            if (!h) continue;  // ended meanwhile
+            const std::optional<ULONGLONG> created = CreationTime(h);
+            if (!created || *created < parentCreated) {
+                (void)CloseHandle(h);
+                continue;
+            }
+            Member child;
+            child.info = p;
+            child.created = *created;
+            child.handle = h;
+            members_.push_back(std::move(child));
+            grew = true;
+        }
+    }
+    std::vector<ProcessInfo> running;
+    for (Member& m : members_) {
+        if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
+        for (const ProcessInfo& p : all) {
+            if (p.id == m.info.id) m.info.exeName = p.exeName;
+        }
+        running.push_back(m.info);
+    }
+    return running;
+}
+
+bool ProcessFamily::WaitUntilEnded(DWORD timeoutMs) {
+    return WaitUntil([&] { return Running().empty(); }, timeoutMs, 20);
+}
+
+void ProcessFamily::EndRunning() {
+    (void)Running();
+    std::lock_guard lock(mutex_);
+    for (const Member& m : members_) {
+        if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
+        (void)TerminateProcess(m.handle, 1);
+        (void)WaitForSingleObject(m.handle, 5000);
+    }
+}
+
+void WaitForInputReady(HWND hwnd, DWORD timeoutMs) {
+    HWND top = TopLevelOf(hwnd);
+    std::string reason;
+    if (!WaitUntil([&] { return (reason = NotReadyReason(top)).empty(); }, timeoutMs, 10)) {
+        Throw("WaitForInputReady: " + reason);
+    }
+}
+
+void BringToForeground(HWND hwnd, DWORD timeoutMs) { WaitForInputReady(hwnd, timeoutMs); }
+
+void SetInputObserver(std::function<void(int attempt, bool sent)> observer) {
+    std::lock_guard lock(g_observerMutex);
+    g_observer = std::move(observer);
+}
+
+void ClickAt(HWND topLevel, POINT pt, const Effect& effect) {
+    HWND top = TopLevelOf(topLevel);
+    const std::vector<INPUT> batch = {MouseInput(MOUSEEVENTF_MOVE, pt),
+                                      MouseInput(MOUSEEVENTF_LEFTDOWN, pt),
+                                      MouseInput(MOUSEEVENTF_LEFTUP, pt)};
+    SendToWindow(top, batch, effect, [&] {
+        HWND under = WindowFromPoint(pt);
+        if (!under || TopLevelOf(under) != top) {
+            Throw("ClickAt: another window covers the point (" + ToUtf8(ClassName(under)) + ")");
+        }
+    });
+}
+
+void Click(HWND control, const Effect& effect) {
     RECT r{};
     if (!GetWindowRect(control, &r)) ThrowWin32("GetWindowRect(click target)");
-    ClickAt(TopLevelOf(control), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    ClickAt(TopLevelOf(control), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, effect);
 }
 
 void ClickByMessage(HWND button) {
     if (!PostMessageW(button, BM_CLICK, 0, 0)) ThrowWin32("PostMessageW(BM_CLICK)");
 }
 
-void PressKey(HWND topLevel, WORD vk, bool alt) {
-    BringToForeground(topLevel);
-    if (alt) Send(KeyInput(VK_MENU, false));
-    Send(KeyInput(vk, false));
-    SleepMs(20);
-    Send(KeyInput(vk, true));
-    if (alt) Send(KeyInput(VK_MENU, true));
+void PressKey(HWND topLevel, WORD vk, bool alt, const Effect& effect) {
+    std::vector<INPUT> batch;
+    if (alt) batch.push_back(KeyInput(VK_MENU, false));
+    batch.push_back(KeyInput(vk, false));
+    batch.push_back(KeyInput(vk, true));
+    if (alt) batch.push_back(KeyInput(VK_MENU, true));
+    SendToWindow(TopLevelOf(topLevel), batch, effect);
+}
+
+std::optional<DWORD> QueueStatus(HWND hwnd, DWORD timeoutMs) {
+    if (!IsWindow(hwnd)) return std::nullopt;
+    try {
+        const std::wstring answer = QueryInProcess(hwnd, protocol::kQueryQueueStatus, timeoutMs);
+        return static_cast<DWORD>(std::wcstoul(answer.c_str(), nullptr, 10));
+    } catch (const std::runtime_error&) {
+        if (!IsWindow(hwnd)) return std::nullopt;
+        throw;
+    }
+}
+
+bool WaitForQueueDrained(HWND hwnd, DWORD timeoutMs) {
+    return WaitUntil(
+        [&] {
+            const std::optional<DWORD> status = QueueStatus(hwnd, timeoutMs);
+            return status && (HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) == 0;
+        },
+        timeoutMs, 10);
+}
+
+bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs) {
+    if (!WaitUntil([&] { return IsWindow(hwnd) && IsWindowVisible(hwnd); }, timeoutMs, 10)) return false;
+    DWORD_PTR ignored = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored)) return false;
+    try {
+        if (QueryInProcess(hwnd, protocol::kQueryRepaint, timeoutMs) != std::wstring(L"1") + protocol::kRecordSep) {
+            return false;
+        }
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored) != 0;
 }
 
 void SysCommand(HWND hwnd, WPARAM code) {
@@ -586,10 +853,10 @@ std::optional<POINT> CloseBoxCentre(HWND topLevel) {
     return std::nullopt;
 }
 
-void ClickCloseBox(HWND topLevel) {
+void ClickCloseBox(HWND topLevel, const Effect& effect) {
     const std::optional<POINT> centre = CloseBoxCentre(topLevel);
     if (!centre) Throw("ClickCloseBox: no HTCLOSE area found at the window's top right");
-    ClickAt(topLevel, *centre);
+    ClickAt(topLevel, *centre, effect);
 }
 
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) {

@@ -7,8 +7,11 @@
 // - Timeouts are in milliseconds. Nothing here waits without a timeout.
 // - Reading a window never sends it a message that can hang the test: texts go through
 //   SendMessageTimeout, the in-process queries through SendMessageTimeout too.
-// - Real input (Click, PressKey, ClickCloseBox) first brings the window's top-level window to the
-//   foreground and waits until it is there, because input sent during activation can be lost.
+// - Real input (Click, PressKey, ClickCloseBox) first waits until input is safe (WaitForInputReady:
+//   no interpreter or console host is left in the prefix, the window is in front, its thread has
+//   the focus inside it), then sends each click or key as one SendInput batch. If the foreground
+//   changed around the batch, it waits until the target has taken everything from its queue and
+//   sends again only when the effect did not happen, so one Enter never acts twice.
 // - Reading the system menu and the window icons needs uihook.dll, which the driver plants into the
 //   program under test with SetWindowsHookExW: Wine refuses GetSystemMenu/GetMenuItemCount on
 //   another process's window and answers WM_GETICON from another process with 0. The DLL is looked
@@ -30,8 +33,10 @@
 #include <windows.h>
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace uidriver {
@@ -149,25 +154,101 @@ std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs);
 void SetHookDllPath(const std::wstring& path);
 std::wstring HookDllPath();
 
-// Brings `hwnd`'s top-level window to the foreground, waits until GetForegroundWindow() is it,
-// then waits `settleMs`. Throws if it does not come to the front within `timeoutMs`.
-void BringToForeground(HWND hwnd, DWORD timeoutMs = 3000, DWORD settleMs = 150);
-// A real left click (SendInput) at the centre of `control`, after BringToForeground.
-void Click(HWND control);
-// A real left click at screen point `pt`, after bringing `topLevel` to the foreground.
-void ClickAt(HWND topLevel, POINT pt);
+// ---- processes of the prefix ----
+
+struct ProcessInfo {
+    DWORD id = 0;
+    DWORD parentId = 0;
+    std::wstring exeName;  // file name only, e.g. L"cmd.exe"
+};
+
+// Every running process (Toolhelp snapshot). Under Wine: the processes of this prefix.
+std::vector<ProcessInfo> ListProcesses();
+
+// The running interpreters (cmd.exe) and console hosts (conhost.exe), leaving out those of the
+// driver's own process and its ancestors. A console host shows its window some time after the
+// interpreter started, takes the foreground and can leave it with nobody; input is only safe once
+// they are gone.
+std::vector<ProcessInfo> ConsoleProcesses();
+
+// A process and every process started from it, directly or further down. Members are learnt from
+// the parent ids of the snapshots: a process is a member once it was seen while its parent was a
+// member and it was created after that parent (a parent id may name an older, ended process whose
+// id came back). Each member is held open, so its id cannot come back while the family lives. A
+// watcher thread takes a snapshot every few milliseconds, so that an interpreter that starts a tool
+// and ends at once is still seen, and with it the tool. Not copyable or movable.
+class ProcessFamily {
+public:
+    explicit ProcessFamily(DWORD rootId);
+    ~ProcessFamily();
+    ProcessFamily(const ProcessFamily&) = delete;
+    ProcessFamily& operator=(const ProcessFamily&) = delete;
+
+    // Takes a snapshot and returns the members that are running, the root included.
+    std::vector<ProcessInfo> Running();
+    // True once no member runs (within `timeoutMs`).
+    bool WaitUntilEnded(DWORD timeoutMs);
+    // Ends every running member and waits for each to end.
+    void EndRunning();
+
+private:
+    struct Member {
+        ProcessInfo info;
+        ULONGLONG created = 0;  // FILETIME of its creation
+        HANDLE handle = nullptr;
+    };
+    std::mutex mutex_;
+    std::vector<Member> members_;
+    HANDLE stop_ = nullptr;
+    std::thread watcher_;
+};
+
+// ---- input ----
+
+// Waits until input for `hwnd`'s top-level window is safe: ConsoleProcesses() is empty, the window
+// is visible, enabled and answers messages, it is the foreground window (SetForegroundWindow is
+// asked again while it is not), and its thread's active window is it with the focus on it or one of
+// its children. Throws, saying which condition did not hold, if that is not so within `timeoutMs`.
+void WaitForInputReady(HWND hwnd, DWORD timeoutMs = 15000);
+// Brings `hwnd`'s top-level window to the foreground: WaitForInputReady.
+void BringToForeground(HWND hwnd, DWORD timeoutMs = 15000);
+
+// "The input took effect", asked after the input when the foreground changed around it. Empty: the
+// top-level window is gone, hidden or disabled (it closed or opened a modal window).
+using Effect = std::function<bool()>;
+
+// Called right before (sent = false) and right after (sent = true) each input batch, with the
+// attempt number from 1. For the driver's own tests of how it recovers when the foreground moves
+// around a batch; empty (the default): nothing is called.
+void SetInputObserver(std::function<void(int attempt, bool sent)> observer);
+
+// A real left click (move, down, up in one SendInput batch) at the centre of `control`.
+void Click(HWND control, const Effect& effect = {});
+// A real left click at screen point `pt`, which must lie on `topLevel` or one of its children.
+void ClickAt(HWND topLevel, POINT pt, const Effect& effect = {});
 // Posts BM_CLICK to a button: no input, no foreground needed.
 void ClickByMessage(HWND button);
-// Real key press and release (SendInput) to the foreground window after BringToForeground(topLevel);
-// with `alt`, Alt is held around it (Alt+F4: PressKey(w, VK_F4, true)).
-void PressKey(HWND topLevel, WORD vk, bool alt = false);
+// Real key press and release in one SendInput batch to `topLevel`; with `alt`, Alt is held around
+// it (Alt+F4: PressKey(w, VK_F4, true)).
+void PressKey(HWND topLevel, WORD vk, bool alt = false, const Effect& effect = {});
 // PostMessageW(WM_SYSCOMMAND, code, 0).
 void SysCommand(HWND hwnd, WPARAM code);
 // The screen point of the centre of the title bar's close box, found with WM_NCHITTEST probes
 // (works with Wine's own title bars, Managed=N). nullopt if the window shows no close box.
 std::optional<POINT> CloseBoxCentre(HWND topLevel);
 // A real click on the close box. Throws if there is none.
-void ClickCloseBox(HWND topLevel);
+void ClickCloseBox(HWND topLevel, const Effect& effect = {});
+
+// GetQueueStatus(QS_ALLINPUT) as `hwnd`'s own thread sees it (uihook.dll); nullopt if the window is
+// gone or does not answer within `timeoutMs`.
+std::optional<DWORD> QueueStatus(HWND hwnd, DWORD timeoutMs = 5000);
+// Waits until `hwnd`'s thread has taken every posted message and every input from its queue
+// (and so has handled those posted before the call). False on timeout.
+bool WaitForQueueDrained(HWND hwnd, DWORD timeoutMs = 5000);
+// Waits until `hwnd` is visible and answers messages, then has it repaint itself, its frame and
+// its children on its own thread, and waits for one more message round trip. False if any of that
+// fails within `timeoutMs`.
+bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs = 5000);
 // SendMessageTimeout passthrough; throws on timeout. Returns the result.
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 5000);
 void PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -52,6 +52,16 @@ std::wstring AnswerIcons(HWND hwnd) {
     return out;
 }
 
+std::wstring AnswerQueueStatus(HWND) { return std::to_wstring(GetQueueStatus(QS_ALLINPUT)) + kRecordSep; }
+
+std::wstring AnswerRepaint(HWND hwnd) {
+    const BOOL painted = RedrawWindow(hwnd, nullptr, nullptr,
+                                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
+                                          RDW_UPDATENOW | RDW_ERASENOW);
+    (void)GdiFlush();
+    return std::wstring(painted ? L"1" : L"0") + kRecordSep;
+}
+
 struct Handler {
     unsigned code;
     std::wstring (*answer)(HWND);
@@ -60,6 +70,8 @@ struct Handler {
 constexpr Handler kHandlers[] = {
     {kQuerySystemMenu, AnswerSystemMenu},
     {kQueryIcons, AnswerIcons},
+    {kQueryQueueStatus, AnswerQueueStatus},
+    {kQueryRepaint, AnswerRepaint},
 };
 
 UINT QueryMessage() {

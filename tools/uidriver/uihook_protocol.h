@@ -23,6 +23,12 @@ enum Query : unsigned {
     kQuerySystemMenu = 1,
     // One record: WM_GETICON ICON_BIG, ICON_SMALL, ICON_SMALL2, GCLP_HICON, GCLP_HICONSM as 0/1.
     kQueryIcons = 2,
+    // One record: GetQueueStatus(QS_ALLINPUT) of the window's thread, decimal. Its high word tells
+    // which kinds of message still wait in that thread's queue.
+    kQueryQueueStatus = 3,
+    // Repaints the window, its frame and its children at once (RedrawWindow with RDW_UPDATENOW)
+    // and answers "1" when that is done.
+    kQueryRepaint = 4,
 };
 
 }  // namespace uidriver::protocol

@@ -2,6 +2,7 @@
 // real input the end-to-end tests use. Run under Wine with Managed=N (Wine draws title bars).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -241,7 +242,7 @@ TEST_F(SelftestApp, ScreenshotShowsDialogWithTitleBar) {
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     BringToForeground(main);
-    Sleep(300);  // let the dialog paint
+    ASSERT_TRUE(WaitUntilPainted(main));
     const std::wstring path = ShotDir() + L"\\selftest_main.bmp";
     ASSERT_TRUE(SaveScreenshot(main, path));
     RECT r{};
@@ -300,6 +301,97 @@ TEST(Driver, DestructorEndsTheProcess) {
     }
     EXPECT_EQ(WaitForSingleObject(copy, 0), WAIT_OBJECT_0);
     (void)CloseHandle(copy);
+}
+
+// ---- input when the foreground moves, interpreters and process families ----
+
+// A visible window of the test itself that takes the foreground, as a console window does.
+class Thief {
+public:
+    Thief() {
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"thief", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ~Thief() { (void)DestroyWindow(hwnd_); }
+    void Steal() const {
+        (void)SetForegroundWindow(hwnd_);
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == hwnd_; }, 3000));
+    }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+int CountLogged(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+// Enter on the confirmation while the foreground moves to another window just before or just after
+// the key: either way the program takes exactly one Enter.
+class ForegroundMoves : public SelftestApp, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ForegroundMoves, OneEnterActsOnce) {
+    const bool afterSend = GetParam();
+    HWND main = StartMain(L"confirm");
+    ASSERT_NE(main, nullptr);
+    HWND confirm = WaitForConfirm(main);
+    ASSERT_NE(confirm, nullptr) << LogText();
+    Thief thief;
+    int attempts = 0;
+    SetInputObserver([&](int attempt, bool sent) {
+        attempts = attempt;
+        if (attempt == 1 && sent == afterSend) thief.Steal();
+    });
+    try {
+        PressKey(confirm, VK_RETURN);
+    } catch (...) {
+        SetInputObserver({});
+        throw;
+    }
+    SetInputObserver({});
+    EXPECT_EQ(ExitCodeAfterExit(), 101u) << LogText();
+    EXPECT_EQ(CountLogged(LogLines(), "confirm command 1"), 1) << LogText();
+    if (!afterSend) {
+        EXPECT_EQ(attempts, 2) << "the key went to the other window and was sent again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, ForegroundMoves, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AfterTheKey" : "BeforeTheKey");
+                         });
+
+// The program started through an interpreter that ends at once: the family still knows it, input
+// waits until the interpreter and its console host are gone, and the family ends with the program.
+TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter) {
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+    Process shell = Process::Start(std::wstring(system) + L"\\cmd.exe",
+                                   L"/c start \"\" selftest_app.exe \"" + logPath_ + L"\"", ExeDir());
+    ProcessFamily family(shell.Id());
+    DWORD appId = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (const ProcessInfo& p : family.Running()) {
+                if (_wcsicmp(p.exeName.c_str(), L"selftest_app.exe") == 0) appId = p.id;
+            }
+            return appId != 0;
+        },
+        kWindowTimeoutMs));
+    HWND main = WaitForWindow(appId, WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
+    ASSERT_NE(main, nullptr);
+    PressKey(main, VK_ESCAPE);
+    EXPECT_TRUE(ConsoleProcesses().empty());
+    EXPECT_TRUE(family.WaitUntilEnded(kExitTimeoutMs));
+    EXPECT_TRUE(Logged("main command 2")) << LogText();
+}
+
+TEST_F(SelftestApp, QueueDrainedMeansPostedMessagesWereHandled) {
+    HWND main = StartMain();
+    ASSERT_NE(main, nullptr);
+    SysCommand(main, IDM_SELFTEST_ABOUT);
+    ASSERT_TRUE(WaitForQueueDrained(main));
+    EXPECT_TRUE(Logged("about init")) << LogText();
 }
 
 // ---- real input on the confirmation dialog (hidden default button), one row per action ----

@@ -95,16 +95,22 @@ static int in_faulty_process(void)
     return answer;
 }
 
-static int fd_in_faulty_dir(int fd)
+/* The path that descriptor `fd` is open on, into `path`; 0 when it has none. */
+static int fd_path(int fd, char *path, size_t size)
 {
     char link[64];
-    char path[PATH_MAX];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
+    const ssize_t n = readlink(link, path, size - 1);
     if (n <= 0)
         return 0;
     path[n] = '\0';
-    return in_faulty_dir(path);
+    return 1;
+}
+
+static int fd_in_faulty_dir(int fd)
+{
+    char path[PATH_MAX];
+    return fd_path(fd, path, sizeof path) && in_faulty_dir(path);
 }
 
 /* The full path of `path` taken relative to the folder open as `dirfd`. */
@@ -122,13 +128,9 @@ static int at_in_faulty_dir(int dirfd, const char *path)
         snprintf(full, sizeof full, "%s/%s", cwd, path);
         return in_faulty_dir(full);
     }
-    char link[64];
     char dir[PATH_MAX];
-    snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
-    const ssize_t n = readlink(link, dir, sizeof dir - 1);
-    if (n <= 0)
+    if (!fd_path(dirfd, dir, sizeof dir))
         return 0;
-    dir[n] = '\0';
     char full[PATH_MAX * 2];
     snprintf(full, sizeof full, "%s/%s", dir, path);
     return in_faulty_dir(full);

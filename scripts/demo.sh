@@ -28,6 +28,25 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Polls a condition every 0.1 s, at most N times.
+wait_for() {
+  local n=$1; shift
+  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+other_window() { xdotool search --onlyvisible --class zentile.exe 2>/dev/null | grep -v "^$1\$" | tail -n1; }
+has_other_window() { [ -n "$(other_window "$1")" ]; }
+tool_logged() { grep -q "^$1" "$program/tools.log" 2>/dev/null; }
+exited() { ! kill -0 "$1" 2>/dev/null; }
+# No interpreter or console host of this demo's prefix is running.
+no_console() {
+  local pid
+  for pid in $(pgrep -f 'cmd\.exe|conhost\.exe' || true); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 1
+  done
+  return 0
+}
+
 headless=0
 if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
   headless=1
@@ -63,22 +82,25 @@ else
   "$WINE" "$program/Zentile.exe" >/dev/null 2>&1 </dev/null &
   zpid=$!; pids+=($zpid)
   main=$(xdotool search --sync --onlyvisible --class zentile.exe 2>/dev/null | head -n1)
-  sleep 1
   import -window root -crop 820x400+0+0 "$demo/shots/1-main-dialog.png"
   echo "Pressing Enter on the main dialog: \"2X2\"."
   xdotool key --window "$main" Return
-  sleep 3
+  # The confirmation is up once a second window of the program shows, and input is
+  # safe once the tool's console window, which takes the foreground, has gone.
+  wait_for 100 has_other_window "$main" || true
+  wait_for 200 tool_logged Gridweld.exe || true
+  wait_for 300 no_console || true
   import -window root "$demo/shots/2-countdown.png"
-  check=$(xdotool search --onlyvisible --class zentile.exe 2>/dev/null | grep -v "^$main\$" | tail -n1)
+  check=$(other_window "$main")
   echo "Pressing Enter on the confirmation: confirm the join."
   # A click on its body gives it the keyboard; Enter then reaches its default command.
   xdotool mousemove --window "${check:-$main}" 60 300 click 1
-  sleep 0.5
   xdotool key Return
-  for _ in $(seq 1 100); do kill -0 "$zpid" 2>/dev/null || break; sleep 0.2; done
+  wait_for 200 exited "$zpid" || true
+  wait_for 200 tool_logged Modeswap.exe || true
   echo "Screenshots: $demo/shots/"
 fi
-sleep 2
+"$WINESERVER" -w >/dev/null 2>&1 || true
 
 echo "What the tools were started with (name, arguments, command line, working directory):"
 if [ -f "$program/tools.log" ]; then sed 's/^/    /' "$program/tools.log"; else echo "    nothing"; fi

@@ -129,10 +129,18 @@ int ProgramDir::Finished() const
 std::vector<ToolRun> ProgramDir::WaitForRuns(std::size_t count, DWORD timeoutMs) const
 {
     std::vector<ToolRun> runs;
-    uidriver::WaitUntil([&] {
-        runs = Runs();
-        return runs.size() >= count;
-    }, timeoutMs, 25);
+    if (!uidriver::WaitUntil([&] {
+            runs = Runs();
+            return runs.size() >= count;
+        }, timeoutMs, 25)) {
+        // What was still running tells a tool that never started from one that hangs.
+        std::string listing;
+        for (const uidriver::ProcessInfo& p : uidriver::ListProcesses())
+            listing += "  " + std::to_string(p.id) + " (parent " + std::to_string(p.parentId) +
+                       ") " + Narrow(p.exeName) + "\n";
+        ADD_FAILURE() << "only " << runs.size() << " of " << count
+                      << " tool starts were logged; running processes:\n" << listing;
+    }
     return runs;
 }
 

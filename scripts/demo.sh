@@ -42,7 +42,7 @@ exited() { ! kill -0 "$1" 2>/dev/null; }
 no_console() {
   local pid
   for pid in $(pgrep -f 'cmd\.exe|conhost\.exe' || true); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && return 1
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && return 1
   done
   return 0
 }

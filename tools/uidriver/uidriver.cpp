@@ -757,8 +757,13 @@ void ClickAt(HWND topLevel, POINT pt, const Effect& effect) {
                                       MouseInput(MOUSEEVENTF_LEFTDOWN, pt),
                                       MouseInput(MOUSEEVENTF_LEFTUP, pt)};
     SendToWindow(top, batch, effect, [&] {
-        HWND under = WindowFromPoint(pt);
-        if (!under || TopLevelOf(under) != top) {
+        // A window that has only just been shown or moved can take a moment to own its
+        // area on a slow machine: wait for the point to be the target's, then insist.
+        HWND under = nullptr;
+        if (!WaitUntil([&] {
+                under = WindowFromPoint(pt);
+                return under && TopLevelOf(under) == top;
+            }, 10000, 10)) {
             Throw("ClickAt: another window covers the point (" + ToUtf8(ClassName(under)) + ")");
         }
     });

@@ -3,6 +3,7 @@
 #include "platform/centring.h"
 #include "platform/ignore.h"
 #include "platform/win_error.h"
+#include "platform/win_rect.h"
 
 #include <cstring>
 #include <exception>
@@ -65,11 +66,6 @@ std::optional<DWORD> TemplateStyle(HMODULE module, UINT templateId)
     DWORD style = 0;
     std::memcpy(&style, bytes + (extended ? 12 : 0), sizeof(style));
     return style;
-}
-
-Rect FromWin(const RECT& r)
-{
-    return Rect{r.left, r.top, r.right, r.bottom};
 }
 
 }  // namespace

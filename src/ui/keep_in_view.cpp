@@ -1,6 +1,7 @@
 #include "ui/keep_in_view.h"
 
 #include "platform/ignore.h"
+#include "platform/win_rect.h"
 #include "ui/geometry.h"
 
 #include <vector>
@@ -8,11 +9,6 @@
 namespace zentile {
 
 namespace {
-Rect FromWin(const RECT& r)
-{
-    return Rect{r.left, r.top, r.right, r.bottom};
-}
-
 BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data)
 {
     reinterpret_cast<std::vector<Rect>*>(data)->push_back(FromWin(*rect));

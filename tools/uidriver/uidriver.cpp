@@ -223,9 +223,22 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
     // Explicitly null standard handles: nothing of the test's output reaches the child.
     si.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
-        ThrowWin32(("CreateProcessW(" + ToUtf8(exe) + ")").c_str());
+    // Wine answers ERROR_INTERNAL_ERROR when the new process died before its start-up was over,
+    // before any of the program's own code ran (seen about once in some thousands of starts).
+    // That is a start that did not happen, so it is made again, and said so.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+            break;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) {
+            ThrowWin32(("CreateProcessW(" + ToUtf8(exe) + ")").c_str());
+        }
+        std::fprintf(stderr,
+                     "[ note ] CreateProcessW(%s): the new process died while it started; "
+                     "starting it again\n",
+                     ToUtf8(exe).c_str());
+        std::fflush(stderr);
     }
     Process p;
     p.process_ = pi.hProcess;

@@ -47,7 +47,8 @@ class Process {
 public:
     // Starts `exe` with command line `"exe" args` in directory `cwd` (empty: the caller's).
     // No handles are inherited and no standard handles are passed (Wine children would otherwise
-    // keep the test's pipes open). Throws if CreateProcessW fails.
+    // keep the test's pipes open). Throws if CreateProcessW fails; a process that dies while it
+    // starts, before its own code runs, is started again up to twice.
     static Process Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
 
     Process() = default;

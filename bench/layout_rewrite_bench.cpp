@@ -1,5 +1,5 @@
 // Throughput and peak memory of the layout rewrite on large files. Prints figures only.
-#include "config/layout_rewrite.h"
+#include "core/layout_rewrite.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,9 +2,9 @@
 # Checks that the sources' dependencies point one way and that the core stays
 # free of Win32:
 #  - a file of src/ includes no file of a higher layer
-#    (app 4, ui 3, config/display/launch 2, platform 1);
-#  - no file of the core library (its sources in CMakeLists.txt and the headers
-#    beside them) reaches windows.h or another Win32 header through its includes.
+#    (app 5, ui 4, config/launch 3, platform 2, core 1);
+#  - a file of src/core/ includes only files of src/core/ and the standard
+#    library's headers, so that nothing it reaches can bring in Win32.
 #   check-includes.sh [REPO]
 # Prints one line per finding and exits 1 when there is any.
 set -euo pipefail
@@ -13,10 +13,11 @@ cd "$root"
 
 layer_of() {
     case "${1#src/}" in
-    app/*) echo 4 ;;
-    ui/*) echo 3 ;;
-    config/* | display/* | launch/*) echo 2 ;;
-    platform/*) echo 1 ;;
+    app/*) echo 5 ;;
+    ui/*) echo 4 ;;
+    config/* | launch/*) echo 3 ;;
+    platform/*) echo 2 ;;
+    core/*) echo 1 ;;
     *) echo 0 ;;
     esac
 }
@@ -36,8 +37,6 @@ resolve() {
     fi
 }
 
-win32_header='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(windows|windowsx|winuser|winbase|commctrl|shellapi|shlwapi|shlobj)\.h>'
-
 findings=0
 report() {
     echo "$1"
@@ -49,7 +48,7 @@ mapfile -t files < <(find src -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 for file in "${files[@]}"; do
     own=$(layer_of "$file")
     if [ "$own" -eq 0 ]; then
-        report "$file: not in any layer (app, ui, config, display, launch, platform)"
+        report "$file: not in any layer (app, ui, config, launch, platform, core)"
         continue
     fi
     while IFS= read -r name; do
@@ -65,53 +64,25 @@ for file in "${files[@]}"; do
     done < <(quoted_includes "$file")
 done
 
-# The core library's files, as CMakeLists.txt lists them, and their headers.
-mapfile -t core_sources < <(sed -n '/add_library(zentile_core/,/)/p' CMakeLists.txt |
-    sed -n 's/^[[:space:]]*\(src\/[^[:space:])]*\).*/\1/p')
-if [ "${#core_sources[@]}" -eq 0 ]; then
-    report "CMakeLists.txt: no sources found for zentile_core"
+# The core's angle includes: the standard library's headers only. Those of C++
+# have no extension; the C ones that C++ keeps are named by their c-prefixed form.
+# Anything else (windows.h, a platform or third-party header) is a finding.
+core_count=0
+for file in "${files[@]}"; do
+    [ "$(layer_of "$file")" -eq 1 ] || continue
+    core_count=$((core_count + 1))
+    while IFS= read -r name; do
+        case "$name" in
+        *.* | */*) report "$file: core file includes <$name>, which is not a standard C++ header" ;;
+        esac
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file")
+done
+if [ "$core_count" -eq 0 ]; then
+    report "src/core: no core files found"
 fi
-core=()
-for source in "${core_sources[@]}"; do
-    core+=("$source")
-    header="${source%.cpp}.h"
-    [ "$header" != "$source" ] && [ -f "$header" ] && core+=("$header")
-done
-
-for start in "${core[@]}"; do
-    if [ ! -f "$start" ]; then
-        report "$start: listed in zentile_core but missing"
-        continue
-    fi
-    # Breadth-first through the quoted includes, remembering how each file was reached.
-    declare -A via=(["$start"]="")
-    queue=("$start")
-    while [ "${#queue[@]}" -gt 0 ]; do
-        file=${queue[0]}
-        queue=("${queue[@]:1}")
-        if grep -Eq "$win32_header" "$file"; then
-            path=$file
-            at=$file
-            while [ -n "${via[$at]}" ]; do
-                at=${via[$at]}
-                path="$at -> $path"
-            done
-            report "$start: core file reaches a Win32 header: $path"
-            break
-        fi
-        while IFS= read -r name; do
-            target=$(resolve "$file" "$name")
-            if [ -n "$target" ] && [ -z "${via[$target]+seen}" ]; then
-                via[$target]=$file
-                queue+=("$target")
-            fi
-        done < <(quoted_includes "$file")
-    done
-    unset via
-done
 
 if [ "$findings" -gt 0 ]; then
     echo "check-includes: $findings finding(s)"
     exit 1
 fi
-echo "check-includes: ${#files[@]} files follow the layers; ${#core[@]} core files reach no Win32 header"
+echo "check-includes: ${#files[@]} files follow the layers; ${core_count} core files include only the core and the standard library"

@@ -1,6 +1,6 @@
 #include "config/reassign.h"
 
-#include "config/settings.h"
+#include "core/settings.h"
 #include "platform/ignore.h"
 #include "platform/profile.h"
 #include "platform/safe_replace.h"

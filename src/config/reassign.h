@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "config/layout_rewrite.h"
+#include "core/layout_rewrite.h"
 #include "platform/handles.h"
 
 namespace zentile {

@@ -1,7 +1,7 @@
 #include "launch/launcher.h"
 
-#include "launch/command_lines.h"
-#include "platform/dialog.h"
+#include "core/command_lines.h"
+#include "platform/error_box.h"
 #include "platform/shell.h"
 #include "platform/win_error.h"
 

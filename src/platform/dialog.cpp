@@ -1,6 +1,7 @@
 #include "platform/dialog.h"
 
-#include "platform/centring.h"
+#include "core/placement.h"
+#include "platform/error_box.h"
 #include "platform/ignore.h"
 #include "platform/win_error.h"
 #include "platform/win_rect.h"
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <exception>
 #include <optional>
-#include <string>
+#include <vector>
 
 namespace zentile {
 
@@ -35,18 +36,6 @@ bool ReturnsResultDirectly(UINT message)
     default:
         return false;
     }
-}
-
-std::wstring Widen(const char* text)
-{
-    std::wstring wide;
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (n > 1) {
-        wide.resize(static_cast<std::size_t>(n));
-        ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-        wide.resize(static_cast<std::size_t>(n - 1));
-    }
-    return wide;
 }
 
 // The style word of a dialog template of this module, in either template form.
@@ -81,6 +70,12 @@ const MessageMap* CDialogBase::GetThisMessageMap()
         {WM_COMMAND, BN_CLICKED, IDCANCEL,
          [](CDialogBase& d, WPARAM, LPARAM) -> LRESULT {
              d.OnCancel();
+             return 0;
+         }},
+        {WM_DISPLAYCHANGE, 0, 0,
+         [](CDialogBase& d, WPARAM, LPARAM) -> LRESULT {
+             d.BringBackIfOffScreen();
+             d.Default();
              return 0;
          }},
         {0, 0, 0, nullptr},
@@ -225,28 +220,39 @@ void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
-void ShowErrorBox(HWND owner, const wchar_t* text) noexcept
-{
-    Ignore(::MessageBoxW(owner, text, L"Zentile", MB_OK | MB_ICONEXCLAMATION));
-}
 
-void ReportCurrentException(HWND owner) noexcept
+namespace {
+// No exception may leave the callback: a list that cannot grow ends the walk.
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) noexcept
 {
     try {
-        try {
-            throw;
-        } catch (const UserError& e) {
-            ShowErrorBox(owner, e.Text().c_str());
-        } catch (const std::bad_alloc&) {
-            ShowErrorBox(owner, L"Out of memory.");
-        } catch (const std::exception& e) {
-            ShowErrorBox(owner, Widen(e.what()).c_str());
-        } catch (...) {
-            ShowErrorBox(owner, L"An unknown error occurred.");
-        }
+        reinterpret_cast<std::vector<Rect>*>(data)->push_back(FromWin(*rect));
+        return TRUE;
     } catch (...) {
-        ShowErrorBox(owner, L"An unknown error occurred.");
+        return FALSE;
     }
+}
+}  // namespace
+
+void CDialogBase::BringBackIfOffScreen() noexcept
+{
+    RECT window{};
+    if (!::GetWindowRect(m_hWnd, &window))
+        return;
+    std::vector<Rect> monitors;
+    if (!::EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor,
+                               reinterpret_cast<LPARAM>(&monitors)))
+        return;
+
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    const POINT origin{0, 0};
+    if (!::GetMonitorInfoW(::MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
+        return;
+
+    if (const auto moved = BringBackIntoView(FromWin(window), monitors, FromWin(info.rcWork)))
+        Ignore(::SetWindowPos(m_hWnd, nullptr, moved->left, moved->top, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
 }  // namespace zentile

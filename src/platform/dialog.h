@@ -32,6 +32,7 @@ public:
     // it until it ends. Returns the result it ended with, or -1 when it could not
     // be created. A dialog that is neither shown by its template nor placed by its
     // initialisation first shows centred over its owner, inside the owner's monitor.
+    // After a display change, a dialog left on no monitor comes back to the primary one.
     INT_PTR DoModal(HWND parent = nullptr);
 
     HWND GetSafeHwnd() const noexcept { return m_hWnd; }
@@ -61,16 +62,11 @@ private:
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
     const MessageEntry* FindEntry(UINT message, WPARAM wParam) const;
     void CentreIfUnplaced(const RECT& beforeInit) noexcept;
+    void BringBackIfOffScreen() noexcept;
 
     bool m_defaultRequested = false;
     bool m_visibleInTemplate = false;
 };
-
-// Shows the error box for the exception being handled: its text and an OK button.
-void ReportCurrentException(HWND owner) noexcept;
-
-// The error box itself.
-void ShowErrorBox(HWND owner, const wchar_t* text) noexcept;
 
 }  // namespace zentile
 
@@ -132,9 +128,3 @@ protected:                                                               \
          return 0;                                                       \
      }},
 
-#define ZT_ON_WM_DISPLAYCHANGE()                                         \
-    {WM_DISPLAYCHANGE, 0, 0,                                             \
-     [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT {          \
-         static_cast<ThisClass&>(d).OnDisplayChange();                   \
-         return 0;                                                       \
-     }},

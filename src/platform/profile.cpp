@@ -4,7 +4,7 @@
 
 #include "platform/handles.h"
 #include "platform/ignore.h"
-#include "platform/path.h"
+#include "core/path.h"
 #include "platform/safe_replace.h"
 
 namespace zentile {

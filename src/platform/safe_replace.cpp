@@ -1,8 +1,8 @@
 #include "platform/safe_replace.h"
 
 #include "platform/ignore.h"
-#include "platform/path.h"
-#include "platform/temp_names.h"
+#include "core/path.h"
+#include "core/temp_names.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/win_error.h"
 
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 namespace zentile {
 

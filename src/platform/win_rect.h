@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "platform/rect.h"
+#include "core/rect.h"
 
 namespace zentile {
 

@@ -1,13 +1,11 @@
 #include "ui/check_dlg.h"
 
 #include "platform/ignore.h"
-#include "ui/keep_in_view.h"
 
 // Command 1 (Enter, through the hidden default button "Wrong") has no row here:
 // the base table ends the dialog with IDOK.
 ZT_BEGIN_MESSAGE_MAP(Check, zentile::CDialogBase)
 ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
-ZT_ON_WM_DISPLAYCHANGE()
 ZT_END_MESSAGE_MAP()
 
 BOOL Check::OnInitDialog()
@@ -24,10 +22,4 @@ BOOL Check::OnInitDialog()
 void Check::OnBnClickedCancel()
 {
     OnCancel();
-}
-
-void Check::OnDisplayChange()
-{
-    zentile::KeepInView(m_hWnd);
-    Default();
 }

@@ -15,7 +15,6 @@ protected:
 
 private:
     void OnBnClickedCancel();
-    void OnDisplayChange();
 
     ZT_DECLARE_MESSAGE_MAP()
 };

@@ -1,20 +1,20 @@
 #include "ui/main_dlg.h"
 
 #include "config/reassign.h"
-#include "config/settings.h"
-#include "display/resolution_class.h"
-#include "launch/command_lines.h"
+#include "core/settings.h"
+#include "core/resolution_class.h"
+#include "core/command_lines.h"
 #include "launch/launcher.h"
 #include "platform/display_modes.h"
+#include "platform/error_box.h"
 #include "platform/handles.h"
 #include "platform/ignore.h"
 #include "platform/module_path.h"
-#include "platform/path.h"
+#include "core/path.h"
 #include "platform/profile.h"
 #include "ui/about_dlg.h"
-#include "ui/countdown.h"
-#include "ui/geometry.h"
-#include "ui/keep_in_view.h"
+#include "core/countdown.h"
+#include "core/placement.h"
 #include "ui/process_state.h"
 
 using namespace zentile;
@@ -27,7 +27,6 @@ ZT_ON_BN_CLICKED(IDOK, OnBnClickedOk)
 ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
 ZT_ON_BN_CLICKED(IDC_RESUME, OnBnClickedResume)
 ZT_ON_WM_TIMER()
-ZT_ON_WM_DISPLAYCHANGE()
 ZT_END_MESSAGE_MAP()
 
 CZentileDlg::CZentileDlg() noexcept
@@ -178,11 +177,5 @@ void CZentileDlg::OnTimer(UINT_PTR nIDEvent)
         g_dlgCheck.Cancel();
         OnBnClickedResume();
     }
-    Default();
-}
-
-void CZentileDlg::OnDisplayChange()
-{
-    KeepInView(m_hWnd);
     Default();
 }

@@ -20,7 +20,6 @@ private:
     void OnBnClickedCancel();
     void OnBnClickedResume();
     void OnTimer(UINT_PTR nIDEvent);
-    void OnDisplayChange();
 
     void AddAboutEntry();
     void ApplyResolutionClass();

@@ -1,6 +1,6 @@
 // Feeds arbitrary layout files through both rewrite paths and aborts when a byte of the
 // user's file is lost or changed outside the entry heads.
-#include "config/layout_rewrite.h"
+#include "core/layout_rewrite.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/centring.h"
+#include "core/placement.h"
 
 #include <gtest/gtest.h>
 

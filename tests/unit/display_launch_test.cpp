@@ -1,5 +1,5 @@
-#include "display/resolution_class.h"
-#include "launch/command_lines.h"
+#include "core/resolution_class.h"
+#include "core/command_lines.h"
 
 #include <gtest/gtest.h>
 

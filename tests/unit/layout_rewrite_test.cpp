@@ -1,4 +1,4 @@
-#include "config/layout_rewrite.h"
+#include "core/layout_rewrite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/path.h"
-#include "ui/countdown.h"
-#include "ui/geometry.h"
+#include "core/path.h"
+#include "core/countdown.h"
+#include "core/placement.h"
 
 #include <gtest/gtest.h>
 
@@ -89,4 +89,8 @@ TEST(BringBackIntoView, OnlyAWindowOffEveryMonitorMoves)
     // Touching an edge is not showing.
     EXPECT_TRUE(BringBackIntoView({3840, 0, 4000, 100}, monitors, work));
     EXPECT_TRUE(BringBackIntoView({-400, -300, 0, 0}, monitors, work));
+    // A window larger than the work area comes back with its top-left corner
+    // reachable, as on its first show.
+    EXPECT_EQ(BringBackIntoView({5000, 3000, 7500, 4200}, monitors, work),
+              (Rect{0, 0, 2500, 1200}));
 }

@@ -8,15 +8,15 @@
 #include <cstdlib>
 
 #include "config/reassign.h"
-#include "config/settings.h"
-#include "launch/command_lines.h"
+#include "core/settings.h"
+#include "core/command_lines.h"
 #include "platform/display_modes.h"
 #include "platform/module_path.h"
-#include "platform/path.h"
+#include "core/path.h"
 #include "platform/profile.h"
 #include "platform/restart.h"
 #include "platform/shell.h"
-#include "platform/temp_names.h"
+#include "core/temp_names.h"
 #include "temp_dir.h"
 
 using namespace zentile;

@@ -331,3 +331,37 @@ TEST(DialogLayer, AHiddenUnplacedDialogFirstShowsCentredOverItsOwnerOnTheScreen)
         }
     }
 }
+
+namespace {
+// Placed by its initialisation, then told that the display changed.
+class PlacedThenDisplayChange : public Placed {
+public:
+    using Placed::Placed;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ::PostMessageW(m_hWnd, WM_DISPLAYCHANGE, 32, MAKELPARAM(1920, 1080));
+        return Placed::OnInitDialog();
+    }
+};
+}  // namespace
+
+// Every dialog, with no handler of its own, comes back after a display change
+// that left it on no monitor, centred on the primary monitor's work area; one
+// that still shows stays where it is.
+TEST(DialogLayer, ADisplayChangeBringsBackADialogLeftOffEveryMonitor)
+{
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+
+    PlacedThenDisplayChange lost(kTestTemplate, POINT{20000, 20000});
+    ASSERT_EQ(lost.DoModal(), IDOK);
+    EXPECT_NEAR((lost.rect.left + lost.rect.right) / 2, (work.left + work.right) / 2, 1);
+    EXPECT_NEAR((lost.rect.top + lost.rect.bottom) / 2, (work.top + work.bottom) / 2, 1);
+
+    PlacedThenDisplayChange seen(kTestTemplate, POINT{37, 41});
+    ASSERT_EQ(seen.DoModal(), IDOK);
+    EXPECT_EQ(seen.rect.left, 37);
+    EXPECT_EQ(seen.rect.top, 41);
+}

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "platform/module_path.h"
-#include "platform/path.h"
+#include "core/path.h"
 
 namespace testing_pe {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "config/reassign.h"
-#include "config/settings.h"
+#include "core/settings.h"
 #include "platform/profile.h"
-#include "platform/temp_names.h"
+#include "core/temp_names.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 

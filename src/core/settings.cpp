@@ -1,6 +1,6 @@
-#include "config/settings.h"
+#include "core/settings.h"
 
-#include "platform/path.h"
+#include "core/path.h"
 
 namespace zentile {
 

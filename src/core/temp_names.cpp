@@ -1,4 +1,4 @@
-#include "platform/temp_names.h"
+#include "core/temp_names.h"
 
 namespace zentile {
 

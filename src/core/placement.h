@@ -1,8 +1,11 @@
-// Where a dialog first shows: centred over its owner and kept on the screen.
+// Where the dialogs go: first shown centred over their owner, brought back after a
+// display change took them off every monitor, and where the minimised icon is drawn.
 #pragma once
+#include <cstdint>
 #include <optional>
+#include <span>
 
-#include "platform/rect.h"
+#include "core/rect.h"
 
 namespace zentile {
 
@@ -25,5 +28,17 @@ bool ShouldCentre(const CentringFacts& facts);
 // into `workArea` where it would stick out, right and bottom first, then left and
 // top, so its top-left corner stays reachable even when it is larger than the area.
 Rect CentredRect(const Rect& dialog, const std::optional<Rect>& owner, const Rect& workArea);
+
+// After a display change: a window that no longer meets any monitor is moved,
+// unchanged in size, to the centre of the primary monitor's work area, by the same
+// rule as a first show without an owner. A window that still shows on some monitor
+// stays where it is (no value); touching a monitor's edge is not showing on it.
+std::optional<Rect> BringBackIntoView(const Rect& window, std::span<const Rect> monitors,
+                                      const Rect& primaryWorkArea);
+
+// Where the icon is drawn while the main dialog is minimised: centred in the
+// client area, rounding up, with signed arithmetic that truncates toward zero.
+Point MinimisedIconPosition(std::int32_t clientWidth, std::int32_t clientHeight,
+                            std::int32_t iconWidth, std::int32_t iconHeight);
 
 }  // namespace zentile

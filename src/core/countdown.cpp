@@ -1,6 +1,6 @@
-#include "ui/countdown.h"
+#include "core/countdown.h"
 
-#include "platform/decimal.h"
+#include "core/decimal.h"
 
 namespace zentile {
 

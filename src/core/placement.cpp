@@ -1,4 +1,6 @@
-#include "platform/centring.h"
+#include "core/placement.h"
+
+#include <algorithm>
 
 namespace zentile {
 
@@ -26,6 +28,30 @@ Rect CentredRect(const Rect& dialog, const std::optional<Rect>& owner, const Rec
     if (top < workArea.top)
         top = workArea.top;
     return Rect{left, top, left + width, top + height};
+}
+
+namespace {
+bool Intersects(const Rect& a, const Rect& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+}  // namespace
+
+std::optional<Rect> BringBackIntoView(const Rect& window, std::span<const Rect> monitors,
+                                      const Rect& primaryWorkArea)
+{
+    for (const Rect& m : monitors) {
+        if (Intersects(window, m))
+            return std::nullopt;
+    }
+    return CentredRect(window, std::nullopt, primaryWorkArea);
+}
+
+Point MinimisedIconPosition(std::int32_t clientWidth, std::int32_t clientHeight,
+                            std::int32_t iconWidth, std::int32_t iconHeight)
+{
+    return Point{(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
 }
 
 }  // namespace zentile

@@ -1,4 +1,4 @@
-#include "platform/path.h"
+#include "core/path.h"
 
 namespace zentile {
 

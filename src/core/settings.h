@@ -22,6 +22,10 @@ inline constexpr std::wstring_view kComboJoined = L"1";
 inline constexpr std::wstring_view kComboSeparate = L"0";
 inline constexpr std::wstring_view kSettingDone = L"0";
 
+// The defaults of the keys that configure the wall.
+inline constexpr std::int32_t kDefaultCount = 4;
+inline constexpr std::array<std::int32_t, 4> kDefaultMonitors{0, 1, 2, 3};
+
 struct SettingKey {
     std::wstring_view name;
     int defaultValue;
@@ -30,22 +34,22 @@ struct SettingKey {
 // All eight keys, in the order in which start-up reads them.
 inline constexpr std::array<SettingKey, 8> kStartupKeys{{
     {kKeyCombo, 0},
-    {kKeyCount, 4},
+    {kKeyCount, kDefaultCount},
     {kKeySetting, 0},
     {kKeySetting4K, 0},
-    {L"Monitor0", 0},
-    {L"Monitor1", 1},
-    {L"Monitor2", 2},
-    {L"Monitor3", 3},
+    {L"Monitor0", kDefaultMonitors[0]},
+    {L"Monitor1", kDefaultMonitors[1]},
+    {L"Monitor2", kDefaultMonitors[2]},
+    {L"Monitor3", kDefaultMonitors[3]},
 }};
 
 // What start-up takes from info.ini.
 struct StartupSettings {
     std::uint8_t combo = 0;             // low 8 bits of Combo; non-zero means combined
-    std::int32_t count = 4;             // COUNT, the number of monitors
+    std::int32_t count = kDefaultCount; // COUNT, the number of monitors
     std::int32_t setting = 0;           // SETTING, non-zero asks for a reassignment
     std::int32_t setting4K = 0;         // 4KSETTING, non-zero picks A3.txt for it
-    std::array<std::int32_t, 4> monitors{0, 1, 2, 3};
+    std::array<std::int32_t, 4> monitors = kDefaultMonitors;
 };
 
 // Reads one key of section Main as the platform's unsigned integer, with the default.

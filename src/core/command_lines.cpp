@@ -1,6 +1,6 @@
-#include "launch/command_lines.h"
+#include "core/command_lines.h"
 
-#include "platform/path.h"
+#include "core/path.h"
 
 namespace zentile {
 

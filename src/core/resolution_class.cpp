@@ -1,4 +1,4 @@
-#include "display/resolution_class.h"
+#include "core/resolution_class.h"
 
 namespace zentile {
 

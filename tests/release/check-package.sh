@@ -38,11 +38,24 @@ shipped = unpack(f"{name}.zip", name,
 symbols = unpack(f"{name}-symbols.zip", f"{name}-symbols", ["SHA256SUMS", "Zentile.exe.debug"])
 
 # The keys and defaults as the program reads them.
-header = open(os.path.join(root, "src/config/settings.h"), encoding="utf-8").read()
+header = open(os.path.join(root, "src/core/settings.h"), encoding="utf-8").read()
 names = dict(re.findall(r'(kKey\w+) = L"(\w+)"', header))
+# The defaults are named constants: a number, or a list of numbers taken by index.
+scalars = {k: int(v) for k, v in re.findall(r"(kDefault\w+) = (-?\d+);", header)}
+lists = {k: [int(x) for x in v.split(",")]
+         for k, v in re.findall(r"(kDefault\w+)\{([-\d, ]+)\};", header)}
+def default(value):
+    value = value.strip()
+    if re.fullmatch(r"-?\d+", value):
+        return int(value)
+    if value in scalars:
+        return scalars[value]
+    m = re.fullmatch(r"(kDefault\w+)\[(\d+)\]", value)
+    check(m is not None and m.group(1) in lists, f"settings.h: cannot read the default {value}")
+    return lists[m.group(1)][int(m.group(2))]
 table = re.search(r"kStartupKeys\{\{(.*?)\}\};", header, re.S).group(1)
-keys = [(names.get(k, k.strip('L"')), int(v))
-        for k, v in re.findall(r'\{\s*(kKey\w+|L"\w+")\s*,\s*(-?\d+)\s*\}', table)]
+keys = [(names.get(k, k.strip('L"')), default(v))
+        for k, v in re.findall(r'\{\s*(kKey\w+|L"\w+")\s*,\s*([^}]+?)\s*\}', table)]
 check(len(keys) == 8, f"read {len(keys)} keys from settings.h")
 
 readme = open(os.path.join(shipped, "README.txt"), "rb").read()

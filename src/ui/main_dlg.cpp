@@ -146,10 +146,11 @@ void CZentileDlg::OnBnClickedOk()
     WriteCombo(kComboJoined);
 
     const INT_PTR result = g_dlgCheck.DoModal(m_hWnd);
+    // The countdown ends with the confirmation: no tick may separate a confirmed
+    // wall while the error box of a missing Modeswap.exe waits for the user.
+    Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
     if (result == IDOK)
         Ignore(LaunchToolCommand(m_hWnd, kConfirm, m_szAppDir));
-
-    Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
     OnOK();
 }
 

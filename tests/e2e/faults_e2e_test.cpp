@@ -138,9 +138,11 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
 TEST_F(FaultsFile, AFailedSettingsWriteLeavesTheFileAsItWasAndTheRunCarriesOn)
 {
     SCOPED_TRACE(fault->name);
-    // With no layout file to rewrite, the start-up only clears the request.
-    const std::string ini = "[Main]\r\nCombo=0\r\nSETTING=1\r\n[Other]\r\nCombo=7\r\n";
+    // With no A3.txt to rewrite, the start-up only clears the request; the join
+    // still finds its A1.txt.
+    const std::string ini = "[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n";
     ProgramDir dir(FaultyName());
+    dir.Remove(L"A3.txt");
     dir.Write(L"info.ini", ini);
     std::vector<std::wstring> expected = SortedNames(dir);
     expected.push_back(L"tools.log");

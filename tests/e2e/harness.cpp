@@ -73,6 +73,8 @@ ProgramDir::ProgramDir(std::wstring_view name) : TempDir(name)
     const std::wstring doubles = EnvPath("ZENTILE_DOUBLES");
     CopyIn(doubles + L"\\Gridweld.exe", L"Gridweld.exe");
     CopyIn(doubles + L"\\Modeswap.exe", L"Modeswap.exe");
+    for (const wchar_t* layout : kLayoutFiles)
+        Write(layout, "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n");
 }
 
 namespace {

@@ -27,10 +27,15 @@ struct ToolRun {
 // A Unix path from the environment as Wine shows it (drive Z:).
 std::wstring EnvPath(const char* variable);
 
+// The layout files that an installation holds beside the tools.
+inline constexpr const wchar_t* kLayoutFiles[] = {L"A1.txt",   L"A3.txt",     L"A1_2.txt",
+                                                  L"A3_2.txt", L"A1_off.txt", L"A3_off.txt"};
+
 class ProgramDir : public TempDir {
 public:
     // A new directory whose name contains `name` (blanks and any letters allowed),
-    // holding Zentile.exe, Gridweld.exe and Modeswap.exe.
+    // holding what an installation holds: Zentile.exe, Gridweld.exe, Modeswap.exe
+    // and the six layout files.
     explicit ProgramDir(std::wstring_view name = L"Zentile wall");
 
     // The doubles' starts so far, in order (finish lines are left out).

@@ -50,7 +50,7 @@ TEST(Reassignment, RewritesTheFileThat4KSettingNamesAndClearsTheRequest)
         EXPECT_EQ(dir.Read(c.rewritten), kRewritten);
         EXPECT_EQ(dir.Read(c.untouched), kLayout);
         EXPECT_EQ(dir.Read(L"info.ini"), Ini("0", c.fourK));
-        EXPECT_EQ(dir.Names().size(), 6u) << "no temporary file stays behind";
+        EXPECT_EQ(dir.Names().size(), 10u) << "no temporary file stays behind";
     }
 }
 
@@ -69,6 +69,7 @@ TEST(Reassignment, NoRequestTouchesNothing)
 TEST(Reassignment, AMissingLayoutFileIsNotCreated)
 {
     ProgramDir dir;
+    dir.Remove(L"A1.txt");
     dir.Write(L"info.ini", Ini("1", "0"));
     StartAndClose(dir);
     EXPECT_FALSE(dir.Exists(L"A1.txt"));

@@ -127,7 +127,7 @@ TEST(Shell, EveryWayOfClosingEndsTheProcessAndChangesNothing)
         EXPECT_TRUE(app.WaitForExit());
         EXPECT_EQ(dir.Read(L"info.ini"), kIni);
         EXPECT_TRUE(dir.Runs().empty());
-        EXPECT_EQ(dir.Names().size(), 4u);  // the exe, the two tools and info.ini
+        EXPECT_EQ(dir.Names().size(), 10u);  // the exe, the two tools, the six layout files and info.ini
     }
 }
 

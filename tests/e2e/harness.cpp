@@ -118,6 +118,14 @@ std::vector<ToolRun> ProgramDir::Runs() const
     return runs;
 }
 
+std::vector<std::wstring> Started(const std::vector<ToolRun>& runs)
+{
+    std::vector<std::wstring> out;
+    for (const ToolRun& r : runs)
+        out.push_back(r.args.empty() ? r.name : r.name + L" " + r.args);
+    return out;
+}
+
 int ProgramDir::Finished() const
 {
     int n = 0;

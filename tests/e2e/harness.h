@@ -46,6 +46,9 @@ public:
     std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = 10000) const;
 };
 
+// What the doubles were started with, as "Tool args" items.
+std::vector<std::wstring> Started(const std::vector<ToolRun>& runs);
+
 // A running Zentile.exe from a program directory, started from another current directory.
 class Zentile {
 public:
@@ -81,6 +84,14 @@ private:
     uidriver::Process m_process;
     std::unique_ptr<uidriver::ProcessFamily> m_family;  // Zentile and what it started
 };
+
+// The start of most tests: `app`, a Zentile started with the arguments given (those
+// of Zentile's constructors), and `main`, its main dialog. The test stops when the
+// main dialog does not show.
+#define START_ZENTILE(app, main, ...)           \
+    ::e2e::Zentile app(__VA_ARGS__);            \
+    [[maybe_unused]] HWND main = app.Main();    \
+    ASSERT_NE(main, nullptr)
 
 // The text of a static control of a message box or dialog.
 std::wstring StaticText(HWND dialog);

@@ -24,9 +24,7 @@ std::string Ini(const char* setting, const char* fourK)
 // Starts Zentile, waits for the main dialog, then closes it with Esc.
 void StartAndClose(const ProgramDir& dir)
 {
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     PressKey(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }

@@ -26,6 +26,8 @@ struct ToolRun {
 
 // A Unix path from the environment as Wine shows it (drive Z:).
 std::wstring EnvPath(const char* variable);
+// A variable of the test's own environment, or nothing when it is not set.
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
 
 // The layout files that an installation holds beside the tools.
 inline constexpr const wchar_t* kLayoutFiles[] = {L"A1.txt",   L"A3.txt",     L"A1_2.txt",

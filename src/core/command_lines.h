@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zentile {
 
@@ -25,5 +26,27 @@ std::wstring_view SeparatingCommand(bool fourK);
 // The system's own interpreter, by its full path, so that no cmd.exe in the
 // program directory or the current directory is ever the one that runs.
 std::wstring InterpreterPath(std::wstring_view systemDirectory);
+
+// What a command line needs before it is worth starting: the tool it names and,
+// for Gridweld.exe, the layout file that it hands the tool. Both are bare names,
+// views into the command line.
+struct NeededFiles {
+    std::wstring_view tool;
+    std::wstring_view layoutFile;  // empty when the command names none
+    bool operator==(const NeededFiles&) const = default;
+};
+NeededFiles FilesNeededBy(std::wstring_view parameters);
+
+// Where the interpreter, started in `programDir`, finds `tool`, in the order it
+// looks: the program directory, then each folder of `searchPath` (the value of
+// PATH). Folders are separated by semicolons and may be quoted; empty ones are
+// skipped, and a relative one is taken from the program directory, where the
+// interpreter runs.
+std::vector<std::wstring> ToolSearchOrder(std::wstring_view programDir, std::wstring_view searchPath,
+                                          std::wstring_view tool);
+
+// The error box's texts for a command that is not started because a file is missing.
+std::wstring MissingToolText(std::wstring_view tool, std::wstring_view programDir);
+std::wstring MissingLayoutFileText(std::wstring_view layoutFile, std::wstring_view programDir);
 
 }  // namespace zentile

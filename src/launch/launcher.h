@@ -2,15 +2,27 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zentile {
 
+// Where the interpreter, started in `appDir`, finds `tool`: the program directory
+// first, then the search path that it inherits from this process. Nothing when
+// the tool is in none of them.
+std::optional<std::wstring> FindTool(const std::wstring& appDir, std::wstring_view tool);
+
+// Why the command `parameters` cannot do its job in `appDir`: the text of the error
+// box that names the missing tool or layout file and where it was looked for.
+// Nothing when both are there.
+std::optional<std::wstring> MissingFileText(std::wstring_view parameters, const std::wstring& appDir);
+
 // Starts the system's own cmd.exe with `parameters`, in the program directory
-// and a normal window, without waiting. When the interpreter itself cannot be
-// started, the error box names what and why, and the result is false; what the
-// tool then does inside the interpreter is not the program's to see.
+// and a normal window, without waiting. A command whose tool or layout file is
+// missing is not started, and neither is one whose interpreter cannot start: the
+// error box says what and why, and the result is false. What the tool then does
+// inside the interpreter is not the program's to see.
 bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstring& appDir);
 
 }  // namespace zentile

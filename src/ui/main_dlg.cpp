@@ -95,6 +95,24 @@ void CZentileDlg::ApplyResolutionClass()
     const int button = controls.hiddenButton == ActionButton::Join ? IDOK : IDC_RESUME;
     Ignore(::SendDlgItemMessageW(m_hWnd, box, BM_SETCHECK, BST_CHECKED, 0));
     Ignore(::ShowWindow(::GetDlgItem(m_hWnd, button), SW_HIDE));
+    if (controls.hiddenButton == ActionButton::Join)
+        MakeResumeTheDefault();
+}
+
+void CZentileDlg::MakeResumeTheDefault()
+{
+    // Enter acts on the button that shows. "2X2" is the template's default push
+    // button; the default command moves to "Resume", and so does the look, which
+    // DM_SETDEFID alone does not always take from the old button.
+    Ignore(::SendMessageW(m_hWnd, DM_SETDEFID, IDC_RESUME, 0));
+    Ignore(::SendDlgItemMessageW(m_hWnd, IDOK, BM_SETSTYLE, BS_PUSHBUTTON, TRUE));
+    Ignore(::SendDlgItemMessageW(m_hWnd, IDC_RESUME, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE));
+}
+
+bool CZentileDlg::Shows(int control) const
+{
+    const LONG_PTR style = ::GetWindowLongPtrW(::GetDlgItem(m_hWnd, control), GWL_STYLE);
+    return (style & WS_VISIBLE) != 0;
 }
 
 void CZentileDlg::WriteCombo(std::wstring_view value) const
@@ -136,6 +154,10 @@ HCURSOR CZentileDlg::OnQueryDragIcon()
 
 void CZentileDlg::OnBnClickedOk()
 {
+    // Only a "2X2" that shows joins. The hidden one can still be given the focus
+    // and pressed from the keyboard; on a wall that is joined that does nothing.
+    if (!Shows(IDOK))
+        return;
     if (!LaunchToolCommand(m_hWnd, JoiningCommand(g_nCount, g_b4K != 0), m_szAppDir)) {
         // Nothing was joined: record nothing and ask nothing.
         OnOK();
@@ -145,10 +167,11 @@ void CZentileDlg::OnBnClickedOk()
     WriteCombo(kComboJoined);
 
     const INT_PTR result = g_dlgCheck.DoModal(m_hWnd);
+    // The countdown ends with the confirmation: no tick may separate a confirmed
+    // wall while the error box of a missing Modeswap.exe waits for the user.
+    Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
     if (result == IDOK)
         Ignore(LaunchToolCommand(m_hWnd, kConfirm, m_szAppDir));
-
-    Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
     OnOK();
 }
 

@@ -23,6 +23,8 @@ private:
 
     void AddAboutEntry();
     void ApplyResolutionClass();
+    void MakeResumeTheDefault();
+    bool Shows(int control) const;
     void WriteCombo(std::wstring_view value) const;
 
     HICON m_hIcon;

@@ -98,6 +98,12 @@ void TempDir::CopyIn(const std::wstring& source, std::wstring_view name) const
         throw std::runtime_error("cannot copy a test file");
 }
 
+void TempDir::Remove(std::wstring_view name) const
+{
+    if (!::DeleteFileW(File(name).c_str()))
+        throw std::runtime_error("cannot remove a test file");
+}
+
 std::vector<std::wstring> TempDir::Names() const
 {
     return NamesIn(m_path);

@@ -22,6 +22,7 @@ public:
     std::optional<std::string> Read(std::wstring_view name) const;
     bool Exists(std::wstring_view name) const;
     void CopyIn(const std::wstring& source, std::wstring_view name) const;
+    void Remove(std::wstring_view name) const;
     std::vector<std::wstring> Names() const;
 
 private:

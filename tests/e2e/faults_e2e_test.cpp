@@ -11,15 +11,12 @@
 #include <stdexcept>
 
 #include "harness.h"
+#include "ui/resource.h"
 
 using namespace e2e;
 using namespace uidriver;
 
 namespace {
-
-constexpr int kResume = 3;
-constexpr int kCheckFhd = 1000;
-constexpr int kCheck4K = 1001;
 
 const char kLayout[] =
     "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n3,0,1080,1920,1080\r\n4,1920,1080,1920,1080\r\n"
@@ -83,12 +80,12 @@ std::vector<std::wstring> SortedNames(const ProgramDir& dir)
 void ExpectWholeDialog(HWND main, int visibleButton)
 {
     const WindowState s = ReadWindow(main);
-    const int hiddenButton = visibleButton == IDOK ? kResume : IDOK;
+    const int hiddenButton = visibleButton == IDOK ? IDC_RESUME : IDOK;
     ASSERT_NE(s.Child(visibleButton), nullptr);
     ASSERT_NE(s.Child(hiddenButton), nullptr);
     EXPECT_TRUE(s.Child(visibleButton)->visible);
     EXPECT_FALSE(s.Child(hiddenButton)->visible) << "exactly one action button";
-    EXPECT_EQ(s.Child(kCheckFhd)->check + s.Child(kCheck4K)->check, 1) << "one class is ticked";
+    EXPECT_EQ(s.Child(IDC_CHECK_FHD)->check + s.Child(IDC_CHECK_4K)->check, 1) << "one class is ticked";
 }
 
 class FaultsFile : public ::testing::Test {
@@ -138,17 +135,17 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
 TEST_F(FaultsFile, AFailedSettingsWriteLeavesTheFileAsItWasAndTheRunCarriesOn)
 {
     SCOPED_TRACE(fault->name);
-    // With no layout file to rewrite, the start-up only clears the request.
-    const std::string ini = "[Main]\r\nCombo=0\r\nSETTING=1\r\n[Other]\r\nCombo=7\r\n";
+    // With no A3.txt to rewrite, the start-up only clears the request; the join
+    // still finds its A1.txt.
+    const std::string ini = "[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n";
     ProgramDir dir(FaultyName());
+    dir.Remove(L"A3.txt");
     dir.Write(L"info.ini", ini);
     std::vector<std::wstring> expected = SortedNames(dir);
     expected.push_back(L"tools.log");
     std::sort(expected.begin(), expected.end());
 
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
     ExpectWholeDialog(main, IDOK);
 
@@ -179,21 +176,19 @@ TEST(FaultsLaunch, AnInterpreterThatCannotStartIsReportedAndNothingIsRecorded)
         int button;
         const wchar_t* command;
     };
-    for (const Case c : {Case{combined, kResume, L"cmd.exe /u /c Gridweld.exe A1_off.txt"},
+    for (const Case c : {Case{combined, IDC_RESUME, L"cmd.exe /u /c Gridweld.exe A1_off.txt"},
                          Case{separate, IDOK, L"cmd.exe /u /c Gridweld.exe A1.txt"}}) {
         SCOPED_TRACE(c.button);
         ProgramDir dir;
         dir.Write(L"info.ini", c.ini);
-        Zentile app(dir);
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
+        START_ZENTILE(app, main, dir);
         Click(Child(main, c.button));
         HWND box = app.WaitForDialog(L"Zentile");
         ASSERT_NE(box, nullptr);
         const std::wstring text = StaticText(box);
         EXPECT_NE(text.find(c.command), std::wstring::npos) << Narrow(text);
         EXPECT_NE(text.find(ReasonText(ERROR_FILE_NOT_FOUND)), std::wstring::npos) << Narrow(text);
-        if (c.button == kResume)
+        if (c.button == IDC_RESUME)
             Screenshot(box, L"launch-error-box");
         PressKey(box, VK_RETURN);
         EXPECT_TRUE(app.WaitForExit());

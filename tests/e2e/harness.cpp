@@ -73,6 +73,8 @@ ProgramDir::ProgramDir(std::wstring_view name) : TempDir(name)
     const std::wstring doubles = EnvPath("ZENTILE_DOUBLES");
     CopyIn(doubles + L"\\Gridweld.exe", L"Gridweld.exe");
     CopyIn(doubles + L"\\Modeswap.exe", L"Modeswap.exe");
+    for (const wchar_t* layout : kLayoutFiles)
+        Write(layout, "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n");
 }
 
 namespace {
@@ -116,6 +118,14 @@ std::vector<ToolRun> ProgramDir::Runs() const
     return runs;
 }
 
+std::vector<std::wstring> Started(const std::vector<ToolRun>& runs)
+{
+    std::vector<std::wstring> out;
+    for (const ToolRun& r : runs)
+        out.push_back(r.args.empty() ? r.name : r.name + L" " + r.args);
+    return out;
+}
+
 int ProgramDir::Finished() const
 {
     int n = 0;
@@ -156,15 +166,29 @@ Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& e
     Start(dir, L"", env);
 }
 
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name)
+{
+    const DWORD size = ::GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+    if (size == 0)
+        return std::nullopt;
+    std::wstring value(size, L'\0');
+    value.resize(::GetEnvironmentVariableW(name.c_str(), value.data(), size));
+    return value;
+}
+
 void Zentile::Start(const ProgramDir& dir, const std::wstring& args, const Environment& env)
 {
-    for (const auto& [name, value] : env)
+    // Zentile inherits the variables; the test gets its own back afterwards (PATH among them).
+    std::vector<std::pair<std::wstring, std::optional<std::wstring>>> before;
+    for (const auto& [name, value] : env) {
+        before.emplace_back(name, EnvironmentVariable(name));
         ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+    }
     // Started from another current directory: it must find its own.
     m_process = uidriver::Process::Start(dir.File(L"Zentile.exe"), args, m_cwd);
     m_family = std::make_unique<uidriver::ProcessFamily>(m_process.Id());
-    for (const auto& [name, value] : env)
-        ::SetEnvironmentVariableW(name.c_str(), nullptr);
+    for (const auto& [name, value] : before)
+        ::SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 Zentile::~Zentile()

@@ -26,11 +26,18 @@ struct ToolRun {
 
 // A Unix path from the environment as Wine shows it (drive Z:).
 std::wstring EnvPath(const char* variable);
+// A variable of the test's own environment, or nothing when it is not set.
+std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
+
+// The layout files that an installation holds beside the tools.
+inline constexpr const wchar_t* kLayoutFiles[] = {L"A1.txt",   L"A3.txt",     L"A1_2.txt",
+                                                  L"A3_2.txt", L"A1_off.txt", L"A3_off.txt"};
 
 class ProgramDir : public TempDir {
 public:
     // A new directory whose name contains `name` (blanks and any letters allowed),
-    // holding Zentile.exe, Gridweld.exe and Modeswap.exe.
+    // holding what an installation holds: Zentile.exe, Gridweld.exe, Modeswap.exe
+    // and the six layout files.
     explicit ProgramDir(std::wstring_view name = L"Zentile wall");
 
     // The doubles' starts so far, in order (finish lines are left out).
@@ -40,6 +47,9 @@ public:
     // Waits until at least `count` starts are logged.
     std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = 10000) const;
 };
+
+// What the doubles were started with, as "Tool args" items.
+std::vector<std::wstring> Started(const std::vector<ToolRun>& runs);
 
 // A running Zentile.exe from a program directory, started from another current directory.
 class Zentile {
@@ -76,6 +86,14 @@ private:
     uidriver::Process m_process;
     std::unique_ptr<uidriver::ProcessFamily> m_family;  // Zentile and what it started
 };
+
+// The start of most tests: `app`, a Zentile started with the arguments given (those
+// of Zentile's constructors), and `main`, its main dialog. The test stops when the
+// main dialog does not show.
+#define START_ZENTILE(app, main, ...)           \
+    ::e2e::Zentile app(__VA_ARGS__);            \
+    [[maybe_unused]] HWND main = app.Main();    \
+    ASSERT_NE(main, nullptr)
 
 // The text of a static control of a message box or dialog.
 std::wstring StaticText(HWND dialog);

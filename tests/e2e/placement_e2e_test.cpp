@@ -6,13 +6,12 @@
 #include <string>
 
 #include "harness.h"
+#include "ui/resource.h"
 
 using namespace e2e;
 using namespace uidriver;
 
 namespace {
-
-constexpr WPARAM kAbout = 0x0010;
 
 POINT Centre(const RECT& r)
 {
@@ -73,9 +72,7 @@ TEST(Placement, ConfirmationCentresOverTheMainDialogInsideTheWorkArea)
     for (const bool moved : {true, false}) {
         SCOPED_TRACE(moved ? "main dialog moved to the screen's centre" : "main dialog where it starts");
         ProgramDir dir;
-        Zentile app(dir);
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
+        START_ZENTILE(app, main, dir);
         const RECT mainRect = moved ? MoveToScreenCentre(main) : WindowRect(main);
 
         // Placement, not input, is under test: the buttons are pressed by message.
@@ -103,13 +100,11 @@ TEST(Placement, ConfirmationCentresOverTheMainDialogInsideTheWorkArea)
 TEST(Placement, AboutBoxCentresOverTheMainDialogWhereverItIs)
 {
     ProgramDir dir;
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     for (const bool moved : {false, true}) {
         SCOPED_TRACE(moved ? "main dialog moved to the screen's centre" : "main dialog where it starts");
         const RECT mainRect = moved ? MoveToScreenCentre(main) : WindowRect(main);
-        SysCommand(main, kAbout);
+        SysCommand(main, IDM_ABOUTBOX);
         HWND about = app.WaitForDialog(L"About Zentile");
         ASSERT_NE(about, nullptr);
         const RECT aboutRect = WindowRect(about);

@@ -5,15 +5,12 @@
 #include <cstdlib>
 
 #include "harness.h"
+#include "ui/resource.h"
 
 using namespace e2e;
 using namespace uidriver;
 
 namespace {
-
-constexpr int kResume = 3;
-constexpr int kFhdBox = 1000;
-constexpr int k4KBox = 1001;
 
 int ScreenWidth()
 {
@@ -38,23 +35,21 @@ TEST(ResolutionClass, BoxAndButtonFollowTheWidthAndTheRecordedState)
         const std::string ini = std::string("[Main]\r\nCOUNT=4\r\n") +
                                 (c.combo ? std::string("Combo=") + c.combo + "\r\n" : "");
         dir.Write(L"info.ini", ini);
-        Zentile app(dir);
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
+        START_ZENTILE(app, main, dir);
         ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), width);
         const bool fourK = width > (c.combined ? 3841 : 1920);
         const WindowState s = ReadWindow(main);
-        EXPECT_EQ(s.Child(k4KBox)->check, fourK ? BST_CHECKED : BST_UNCHECKED);
-        EXPECT_EQ(s.Child(kFhdBox)->check, fourK ? BST_UNCHECKED : BST_CHECKED);
-        EXPECT_FALSE(s.Child(k4KBox)->visible);
-        EXPECT_FALSE(s.Child(kFhdBox)->visible);
+        EXPECT_EQ(s.Child(IDC_CHECK_4K)->check, fourK ? BST_CHECKED : BST_UNCHECKED);
+        EXPECT_EQ(s.Child(IDC_CHECK_FHD)->check, fourK ? BST_UNCHECKED : BST_CHECKED);
+        EXPECT_FALSE(s.Child(IDC_CHECK_4K)->visible);
+        EXPECT_FALSE(s.Child(IDC_CHECK_FHD)->visible);
         EXPECT_FALSE(s.Child(IDCANCEL)->visible);
         EXPECT_EQ(s.Child(IDOK)->visible, !c.combined);
-        EXPECT_EQ(s.Child(kResume)->visible, c.combined);
+        EXPECT_EQ(s.Child(IDC_RESUME)->visible, c.combined);
 
         if (c.combined) {
             // "Resume" separates with the class's file and changes nothing else.
-            Click(Child(main, kResume));
+            Click(Child(main, IDC_RESUME));
             EXPECT_TRUE(app.WaitForExit());
             ASSERT_TRUE(app.WaitForAllEnded());
             const auto runs = dir.Runs();
@@ -87,9 +82,7 @@ TEST(ResolutionClass, JoinPicksTheLayoutByCountAndClass)
         SCOPED_TRACE(c.count ? c.count : "missing");
         ProgramDir dir;
         dir.Write(L"info.ini", std::string("[Main]\r\n") + (c.count ? std::string("COUNT=") + c.count + "\r\n" : ""));
-        Zentile app(dir);
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
+        START_ZENTILE(app, main, dir);
         Click(Child(main, IDOK));
         HWND check = app.WaitForConfirmation();
         ASSERT_NE(check, nullptr);

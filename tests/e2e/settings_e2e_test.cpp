@@ -24,9 +24,7 @@ std::string Ini(const char* setting, const char* fourK)
 // Starts Zentile, waits for the main dialog, then closes it with Esc.
 void StartAndClose(const ProgramDir& dir)
 {
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     PressKey(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
@@ -50,7 +48,7 @@ TEST(Reassignment, RewritesTheFileThat4KSettingNamesAndClearsTheRequest)
         EXPECT_EQ(dir.Read(c.rewritten), kRewritten);
         EXPECT_EQ(dir.Read(c.untouched), kLayout);
         EXPECT_EQ(dir.Read(L"info.ini"), Ini("0", c.fourK));
-        EXPECT_EQ(dir.Names().size(), 6u) << "no temporary file stays behind";
+        EXPECT_EQ(dir.Names().size(), 10u) << "no temporary file stays behind";
     }
 }
 
@@ -69,6 +67,7 @@ TEST(Reassignment, NoRequestTouchesNothing)
 TEST(Reassignment, AMissingLayoutFileIsNotCreated)
 {
     ProgramDir dir;
+    dir.Remove(L"A1.txt");
     dir.Write(L"info.ini", Ini("1", "0"));
     StartAndClose(dir);
     EXPECT_FALSE(dir.Exists(L"A1.txt"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "ui/resource.h"
 
 using namespace e2e;
 using namespace uidriver;
@@ -16,9 +17,7 @@ TEST(Shell, MainDialogOpensTopmostWithOneActionButtonAndIcons)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kIni);
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     const WindowState s = ReadWindow(main);
     EXPECT_EQ(s.caption, L"");
     EXPECT_TRUE(s.exStyle & WS_EX_TOPMOST);
@@ -28,10 +27,10 @@ TEST(Shell, MainDialogOpensTopmostWithOneActionButtonAndIcons)
     ASSERT_NE(s.Child(IDOK), nullptr);
     EXPECT_TRUE(s.Child(IDOK)->visible);
     EXPECT_EQ(s.Child(IDOK)->text, L"2X2");
-    EXPECT_FALSE(s.Child(3)->visible);
+    EXPECT_FALSE(s.Child(IDC_RESUME)->visible);
     EXPECT_FALSE(s.Child(IDCANCEL)->visible);
-    EXPECT_FALSE(s.Child(1000)->visible);
-    EXPECT_FALSE(s.Child(1001)->visible);
+    EXPECT_FALSE(s.Child(IDC_CHECK_FHD)->visible);
+    EXPECT_FALSE(s.Child(IDC_CHECK_4K)->visible);
     const IconInfo icons = ReadWindowIcons(main);
     EXPECT_TRUE(icons.bigIcon);
     EXPECT_TRUE(icons.smallIcon);
@@ -44,9 +43,7 @@ TEST(Shell, MainDialogOpensTopmostWithOneActionButtonAndIcons)
 TEST(Shell, SystemMenuEndsWithSeparatorAndAbout)
 {
     ProgramDir dir;
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     const std::vector<MenuItem> items = ReadSystemMenu(main);
     ASSERT_GE(items.size(), 2u);
     EXPECT_TRUE(items[items.size() - 2].IsSeparator());
@@ -62,9 +59,7 @@ TEST(Shell, AboutBoxOpensFromTheMaskedCommandsAndClosesEveryWay)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kIni);
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
 
     enum class Close { OkClick, Enter, Esc, CloseBox };
     struct Case {
@@ -115,9 +110,7 @@ TEST(Shell, EveryWayOfClosingEndsTheProcessAndChangesNothing)
         SCOPED_TRACE(static_cast<int>(way));
         ProgramDir dir;
         dir.Write(L"info.ini", kIni);
-        Zentile app(dir, L"/restarted --whatever A1.txt");  // arguments change nothing
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
+        START_ZENTILE(app, main, dir, L"/restarted --whatever A1.txt");  // arguments change nothing
         switch (way) {
         case Way::Esc: PressKey(main, VK_ESCAPE); break;
         case Way::CloseBox: ClickCloseBox(main); break;
@@ -127,19 +120,17 @@ TEST(Shell, EveryWayOfClosingEndsTheProcessAndChangesNothing)
         EXPECT_TRUE(app.WaitForExit());
         EXPECT_EQ(dir.Read(L"info.ini"), kIni);
         EXPECT_TRUE(dir.Runs().empty());
-        EXPECT_EQ(dir.Names().size(), 4u);  // the exe, the two tools and info.ini
+        EXPECT_EQ(dir.Names().size(), 10u);  // the exe, the two tools, the six layout files and info.ini
     }
 }
 
 TEST(Shell, NoSettingsFileMeansSeparateAndNothingIsCreated)
 {
     ProgramDir dir;
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     const WindowState s = ReadWindow(main);
     EXPECT_TRUE(s.Child(IDOK)->visible);
-    EXPECT_FALSE(s.Child(3)->visible);
+    EXPECT_FALSE(s.Child(IDC_RESUME)->visible);
     PressKey(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_FALSE(dir.Exists(L"info.ini"));
@@ -148,15 +139,12 @@ TEST(Shell, NoSettingsFileMeansSeparateAndNothingIsCreated)
 TEST(Shell, TwoCopiesRunSideBySide)
 {
     ProgramDir dir;
-    Zentile first(dir);
-    ASSERT_NE(first.Main(), nullptr);
-    Zentile second(dir);
-    HWND other = second.Main();
-    ASSERT_NE(other, nullptr);
+    START_ZENTILE(first, firstMain, dir);
+    START_ZENTILE(second, other, dir);
     EXPECT_NE(other, first.Main(0));
     PressKey(other, VK_ESCAPE);
     EXPECT_TRUE(second.WaitForExit());
     EXPECT_TRUE(first.Running());
-    PressKey(first.Main(), VK_ESCAPE);
+    PressKey(firstMain, VK_ESCAPE);
     EXPECT_TRUE(first.WaitForExit());
 }

@@ -5,14 +5,13 @@
 #include <cstdio>
 
 #include "harness.h"
+#include "ui/resource.h"
 
 using namespace e2e;
 using namespace uidriver;
 
 namespace {
 
-constexpr int kResume = 3;
-constexpr int kCountdownText = 1003;
 const char kSeparate[] = "[Main]\r\nCOUNT=4\r\n";
 const char kJoined[] = "[Main]\r\nCOUNT=4\r\nCombo=1\r\n";
 const char kCombined[] = "[Main]\r\nCombo=1\r\nCOUNT=4\r\nSETTING=0\r\n[Tools]\r\nCombo=9\r\n";
@@ -20,16 +19,7 @@ const char kCombinedResumed[] = "[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=0\r\n[T
 
 std::wstring CountdownText(HWND check)
 {
-    return WindowText(Child(check, kCountdownText));
-}
-
-// What the doubles were started with, as "Tool args" items.
-std::vector<std::wstring> Started(const std::vector<ToolRun>& runs)
-{
-    std::vector<std::wstring> out;
-    for (const ToolRun& r : runs)
-        out.push_back(r.args.empty() ? r.name : r.name + L" " + r.args);
-    return out;
+    return WindowText(Child(check, IDC_STATIC_COUNTDOWN));
 }
 
 }  // namespace
@@ -51,9 +41,7 @@ TEST(Join, EachWayOutOfTheConfirmation)
         SCOPED_TRACE(static_cast<int>(c.way));
         ProgramDir dir;
         dir.Write(L"info.ini", kSeparate);
-        Zentile app(dir);
-        HWND main = app.Main();
-        ASSERT_NE(main, nullptr);
+        START_ZENTILE(app, main, dir);
         Click(Child(main, IDOK));
         HWND check = app.WaitForConfirmation();
         ASSERT_NE(check, nullptr);
@@ -96,12 +84,10 @@ TEST(Join, TheNextStartAfterKeepingTheJoinShowsResume)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kJoined);
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     const WindowState s = ReadWindow(main);
     EXPECT_FALSE(s.Child(IDOK)->visible);
-    EXPECT_TRUE(s.Child(kResume)->visible);
+    EXPECT_TRUE(s.Child(IDC_RESUME)->visible);
     Screenshot(main, L"main-dialog-combined");
     PressKey(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
@@ -111,9 +97,7 @@ TEST(Join, TheCountdownRunsOutAndSeparatesAgain)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     const auto clicked = std::chrono::steady_clock::now();
     Click(Child(main, IDOK));
     ASSERT_NE(app.WaitForConfirmation(), nullptr);
@@ -134,9 +118,7 @@ TEST(Join, TheCountdownRunsOutAndSeparatesAgain)
 TEST(Join, AConfirmationPushedOffEveryMonitorComesBack)
 {
     ProgramDir dir;
-    Zentile app(dir);
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir);
     Click(Child(main, IDOK));
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);
@@ -169,10 +151,8 @@ TEST(Resume, SeparatesRecordsAndEndsWithoutWaitingForTheTool)
     // Blanks and letters beyond ASCII in the program directory's path.
     ProgramDir dir(L"Video Wall \u00c4\u00df \u5899");
     dir.Write(L"info.ini", kCombined);
-    Zentile app(dir, L"", {{L"ZENTILE_DOUBLE_DELAY_MS", L"4000"}});
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
-    Click(Child(main, kResume));
+    START_ZENTILE(app, main, dir, L"", {{L"ZENTILE_DOUBLE_DELAY_MS", L"4000"}});
+    Click(Child(main, IDC_RESUME));
     EXPECT_TRUE(app.WaitForExit(3000));
     const auto runs = dir.WaitForRuns(1);
     EXPECT_EQ(dir.Finished(), 0) << "Zentile ended while the tool was still running";
@@ -193,9 +173,7 @@ TEST(Launcher, ACmdExeInTheProgramOrCurrentDirectoryIsNeverRun)
     dir.CopyIn(fakeCmd, L"cmd.exe");
     elsewhere.CopyIn(fakeCmd, L"cmd.exe");
     dir.Write(L"info.ini", kSeparate);
-    Zentile app(dir, Zentile::StartIn{elsewhere.Path()});
-    HWND main = app.Main();
-    ASSERT_NE(main, nullptr);
+    START_ZENTILE(app, main, dir, Zentile::StartIn{elsewhere.Path()});
     Click(Child(main, IDOK));
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);

@@ -90,3 +90,63 @@ TEST(CommandLines, InterpreterIsTheSystemsOwnByFullPath)
     EXPECT_EQ(InterpreterPath(L"C:\\windows\\system32"), L"C:\\windows\\system32\\cmd.exe");
     EXPECT_EQ(InterpreterPath(L"C:\\windows\\system32\\"), L"C:\\windows\\system32\\cmd.exe");
 }
+
+TEST(CommandLines, EachCommandNeedsItsToolAndTheLayoutFileItNames)
+{
+    struct Case {
+        std::wstring_view command;
+        NeededFiles needed;
+    };
+    const Case cases[] = {
+        {kJoinFhdFour, {L"Gridweld.exe", L"A1.txt"}},
+        {kJoin4KFour, {L"Gridweld.exe", L"A3.txt"}},
+        {kJoinFhdTwo, {L"Gridweld.exe", L"A1_2.txt"}},
+        {kJoin4KTwo, {L"Gridweld.exe", L"A3_2.txt"}},
+        {kSeparateFhd, {L"Gridweld.exe", L"A1_off.txt"}},
+        {kSeparate4K, {L"Gridweld.exe", L"A3_off.txt"}},
+        {kConfirm, {L"Modeswap.exe", L""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command.begin(), c.command.end()));
+        EXPECT_TRUE(FilesNeededBy(c.command) == c.needed);
+    }
+}
+
+TEST(CommandLines, TheToolIsLookedForInTheProgramDirectoryThenOnTheSearchPath)
+{
+    struct Case {
+        const char* what;
+        std::wstring_view programDir;
+        std::wstring_view searchPath;
+        std::vector<std::wstring> places;
+    };
+    const Case cases[] = {
+        {"no search path", L"C:\\Wall", L"", {L"C:\\Wall\\Gridweld.exe"}},
+        {"in order, empty folders skipped", L"C:\\Wall", L";C:\\windows\\system32;;D:\\Tools;",
+         {L"C:\\Wall\\Gridweld.exe", L"C:\\windows\\system32\\Gridweld.exe", L"D:\\Tools\\Gridweld.exe"}},
+        {"quoted, with blanks and a semicolon", L"C:\\Wall",
+         L"\"C:\\Program Files\\Wall;2\";C:\\a b",
+         {L"C:\\Wall\\Gridweld.exe", L"C:\\Program Files\\Wall;2\\Gridweld.exe", L"C:\\a b\\Gridweld.exe"}},
+        {"a share", L"C:\\Wall", L"\\\\server\\tools", {L"C:\\Wall\\Gridweld.exe", L"\\\\server\\tools\\Gridweld.exe"}},
+        {"relative folders are the program directory's", L"Z:\\tmp\\wall", L".;bin;\\tools;Z:sub;C:other;Z:",
+         {L"Z:\\tmp\\wall\\Gridweld.exe", L"Z:\\tmp\\wall\\.\\Gridweld.exe", L"Z:\\tmp\\wall\\bin\\Gridweld.exe",
+          L"Z:\\tools\\Gridweld.exe", L"Z:\\tmp\\wall\\sub\\Gridweld.exe", L"C:other\\Gridweld.exe",
+          L"Z:\\tmp\\wall\\Gridweld.exe"}},
+        {"a program directory at a drive's root", L"C:\\", L"C:\\tools\\",
+         {L"C:\\\\Gridweld.exe", L"C:\\tools\\\\Gridweld.exe"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ToolSearchOrder(c.programDir, c.searchPath, L"Gridweld.exe"), c.places);
+    }
+}
+
+TEST(CommandLines, TheErrorTextsNameTheFileAndWhereItWasLookedFor)
+{
+    EXPECT_EQ(MissingToolText(L"Gridweld.exe", L"C:\\Video Wall"),
+              L"Zentile could not find Gridweld.exe in C:\\Video Wall or on the search path.");
+    EXPECT_EQ(MissingToolText(L"Modeswap.exe", L"C:\\"),
+              L"Zentile could not find Modeswap.exe in C:\\ or on the search path.");
+    EXPECT_EQ(MissingLayoutFileText(L"A1.txt", L"C:\\Video Wall"),
+              L"Zentile could not find the layout file A1.txt in C:\\Video Wall.");
+}

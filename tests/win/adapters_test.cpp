@@ -10,7 +10,9 @@
 #include "config/reassign.h"
 #include "core/settings.h"
 #include "core/command_lines.h"
+#include "launch/launcher.h"
 #include "platform/display_modes.h"
+#include "platform/file_lookup.h"
 #include "platform/module_path.h"
 #include "core/path.h"
 #include "platform/profile.h"
@@ -204,4 +206,77 @@ TEST(DisplayModes, ReportTheScreenOfThisDisplay)
     const auto modes = DisplayModeWidths();
     ASSERT_FALSE(modes.empty());
     EXPECT_NE(std::find(modes.begin(), modes.end(), width), modes.end());
+}
+
+namespace {
+// This process's search path, which the tool lookup reads, set for one test.
+class SearchPathFor {
+public:
+    explicit SearchPathFor(const std::wstring& value) : m_old(EnvironmentValue(L"PATH"))
+    {
+        ::SetEnvironmentVariableW(L"PATH", value.c_str());
+    }
+    ~SearchPathFor() { ::SetEnvironmentVariableW(L"PATH", m_old.c_str()); }
+    SearchPathFor(const SearchPathFor&) = delete;
+    SearchPathFor& operator=(const SearchPathFor&) = delete;
+
+private:
+    std::wstring m_old;
+};
+}  // namespace
+
+TEST(ToolLookup, AFileIsThereAndAFolderOrNothingIsNot)
+{
+    TempDir dir;
+    dir.Write(L"Gridweld.exe", "MZ");
+    ASSERT_TRUE(::CreateDirectoryW(dir.File(L"A1.txt").c_str(), nullptr));
+    EXPECT_TRUE(FileIsThere(dir.File(L"Gridweld.exe")));
+    EXPECT_FALSE(FileIsThere(dir.File(L"A1.txt")));
+    EXPECT_FALSE(FileIsThere(dir.File(L"Modeswap.exe")));
+    EXPECT_FALSE(FileIsThere(dir.File(L"gone\\Modeswap.exe")));
+    EXPECT_FALSE(FileIsThere(dir.File(L"Gridweld.exe\\A1.txt")));
+}
+
+TEST(ToolLookup, TheProgramDirectoryComesFirstThenTheSearchPathInOrder)
+{
+    TempDir program(L"wall");
+    TempDir first(L"tools one");
+    TempDir second(L"tools two");
+    const SearchPathFor path(first.File(L"gone") + L";\"" + first.Path() + L"\";;" + second.Path());
+
+    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), std::nullopt);
+    second.Write(L"Gridweld.exe", "MZ");
+    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), second.File(L"Gridweld.exe"));
+    first.Write(L"Gridweld.exe", "MZ");
+    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), first.File(L"Gridweld.exe"));
+    program.Write(L"Gridweld.exe", "MZ");
+    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), program.File(L"Gridweld.exe"));
+    // A folder of the tool's name is no tool.
+    ASSERT_TRUE(::CreateDirectoryW(program.File(L"Modeswap.exe").c_str(), nullptr));
+    EXPECT_EQ(FindTool(program.Path(), L"Modeswap.exe"), std::nullopt);
+}
+
+TEST(ToolLookup, AMissingToolIsNamedBeforeAMissingLayoutFile)
+{
+    TempDir program(L"wall");
+    TempDir onPath(L"tools");
+    const SearchPathFor path(onPath.Path());
+    const std::wstring noTool =
+        L"Zentile could not find Gridweld.exe in " + program.Path() + L" or on the search path.";
+    const std::wstring noLayout =
+        L"Zentile could not find the layout file A1_off.txt in " + program.Path() + L".";
+
+    EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), noTool);
+    onPath.Write(L"Gridweld.exe", "MZ");
+    EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), noLayout);
+    // The tool opens the layout file in its working directory, the program directory.
+    onPath.Write(L"A1_off.txt", "off");
+    EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), noLayout);
+    program.Write(L"A1_off.txt", "off");
+    EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), std::nullopt);
+
+    EXPECT_EQ(MissingFileText(kConfirm, program.Path()),
+              L"Zentile could not find Modeswap.exe in " + program.Path() + L" or on the search path.");
+    program.Write(L"Modeswap.exe", "MZ");
+    EXPECT_EQ(MissingFileText(kConfirm, program.Path()), std::nullopt);
 }

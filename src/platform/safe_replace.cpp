@@ -304,8 +304,9 @@ void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
             // run that is still at work included, and the file goes when this
             // one handle closes.
             const std::wstring leftover = JoinPath(directory, found.cFileName);
-            UniqueHandle remove(::CreateFileW(leftover.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                              FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+            const UniqueHandle removal(::CreateFileW(leftover.c_str(), DELETE, 0, nullptr,
+                                                     OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE,
+                                                     nullptr));
         } while (::FindNextFileW(search, &found));
     } catch (...) {
         // Out of memory for a path: the leftovers wait for the next run.

@@ -79,6 +79,8 @@ finish() {
 trap finish EXIT
 
 leftovers() { compgen -G "$prog/~zentile-*.tmp" | wc -l; }
+# Their names, which tell the run that made each one.
+names_left() { compgen -G "$prog/~zentile-*.tmp" | xargs -r -n1 basename | tr '\n' ' '; }
 
 # Whether the started program still runs (an ended child stays a zombie until reaped).
 alive() {
@@ -196,7 +198,7 @@ for i in $(seq 0 $((trials - 1))); do
   fi
   l2=$(leftovers)
   left_after_next=$((left_after_next + l2))
-  [ "$l2" -eq 0 ] || { what="$what, $l2 left after the next start"; bad=1; }
+  [ "$l2" -eq 0 ] || { what="$what, $l2 left after the next start ($(names_left))"; bad=1; }
   stop
   echo "trial $((i + 1)) ($kind, kill ${delay_ms} ms after the first temporary file): $what, $l temporary file(s) after the kill"
 done

@@ -4,20 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/byte_stream.h"
+
 namespace zentile {
-
-// Pulls bytes from a file; Read returns 0 only at the end. Errors are thrown by the implementation.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual std::size_t Read(char* buffer, std::size_t capacity) = 0;
-};
-
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  virtual void Write(const char* data, std::size_t size) = 0;
-};
 
 // The layout file is single-byte text, so the head that each tile entry gets is kept as bytes.
 inline constexpr std::string_view kEntryPrefix = "ChildInfo = ";

@@ -59,14 +59,9 @@ std::optional<std::uint32_t> TemporaryFileCreator(std::wstring_view name)
     return process;
 }
 
-bool IsRemovableLeftover(std::wstring_view name, std::uint32_t ownProcessId,
-                         const std::function<bool(std::uint32_t)>& processRunning)
+bool IsRemovableLeftover(std::wstring_view name)
 {
-    const auto creator = TemporaryFileCreator(name);
-    if (!creator)
-        return false;
-    // This process writes one file at a time, so none of its own is in flight here.
-    return *creator == ownProcessId || !processRunning(*creator);
+    return TemporaryFileCreator(name).has_value();
 }
 
 }  // namespace zentile

@@ -36,24 +36,6 @@ private:
     HANDLE m_h = nullptr;
 };
 
-// Owns a loaded module (for example an executable loaded as a data file).
-class UniqueModule {
-public:
-    explicit UniqueModule(HMODULE h) noexcept : m_h(h) {}
-    UniqueModule(const UniqueModule&) = delete;
-    UniqueModule& operator=(const UniqueModule&) = delete;
-    ~UniqueModule()
-    {
-        if (m_h)
-            ::FreeLibrary(m_h);
-    }
-    HMODULE Get() const noexcept { return m_h; }
-    explicit operator bool() const noexcept { return m_h != nullptr; }
-
-private:
-    HMODULE m_h;
-};
-
 // BeginPaint/EndPaint as a scope.
 class PaintScope {
 public:

@@ -3,9 +3,8 @@
 #include <windows.h>
 
 #include "platform/handles.h"
-#include "platform/ignore.h"
-#include "core/path.h"
 #include "platform/safe_replace.h"
+#include "platform/win_error.h"
 
 namespace zentile {
 
@@ -25,39 +24,6 @@ bool ReadAll(HANDLE file, std::string& bytes)
     }
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(bytes.size() - done > 0x10000000u
-                                                   ? 0x10000000u
-                                                   : bytes.size() - done);
-        if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-bool FlushPath(const std::wstring& path)
-{
-    UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    return file && ::FlushFileBuffers(file.Get());
-}
-
-// The temporary copy goes unless it has replaced the settings file.
-class TemporaryCopy {
-public:
-    ~TemporaryCopy()
-    {
-        if (!path.empty())
-            Ignore(::DeleteFileW(path.c_str()));
-    }
-    std::wstring path;
-};
-
 }  // namespace
 
 std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section,
@@ -72,20 +38,9 @@ std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section
 bool WriteProfileText(const std::wstring& path, std::wstring_view section, std::wstring_view key,
                       std::wstring_view value)
 {
-    const std::wstring directory = RemoveFileSpec(path);
-    RemoveLeftoverTemporaries(directory);
-
-    // Asking for write access refuses a file that is locked or denied to us, as an
-    // edit in place would be refused; a read-only file is refused like on Windows,
-    // also where a privileged user could write it anyway.
     std::string bytes;
     {
-        const DWORD attributes = ::GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-            return false;
-        UniqueHandle current(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueHandle current = OpenForReplacement(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
         if (current) {
             if (!ReadAll(current.Get(), bytes))
                 return false;
@@ -96,22 +51,20 @@ bool WriteProfileText(const std::wstring& path, std::wstring_view section, std::
         // just as it would fill a file it creates.
     }
 
-    TemporaryCopy copy;
-    {
-        DWORD error = ERROR_SUCCESS;
-        UniqueHandle temp = CreateTemporaryFile(directory, copy.path, error);
-        if (!temp || !WriteAll(temp.Get(), bytes))
-            return false;
-    }
-
     const std::wstring sectionText(section);
     const std::wstring keyText(key);
     const std::wstring valueText(value);
-    if (!::WritePrivateProfileStringW(sectionText.c_str(), keyText.c_str(), valueText.c_str(),
-                                      copy.path.c_str()) ||
-        !FlushPath(copy.path) || ReplaceByRename(path, copy.path) != ERROR_SUCCESS)
+    try {
+        ReplaceFileSafely(path, [&](ReplacementSink& copy) {
+            copy.Write(bytes.data(), bytes.size());
+            copy.EditByName([&](const std::wstring& copyPath) {
+                return ::WritePrivateProfileStringW(sectionText.c_str(), keyText.c_str(),
+                                                    valueText.c_str(), copyPath.c_str()) != FALSE;
+            });
+        });
+    } catch (const UserError&) {
         return false;
-    copy.path.clear();
+    }
     return true;
 }
 

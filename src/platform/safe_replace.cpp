@@ -3,7 +3,10 @@
 #include "platform/ignore.h"
 #include "core/path.h"
 #include "core/temp_names.h"
+#include "platform/scope_guard.h"
+#include "platform/win_error.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,15 +21,8 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYST
                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                      FILE_ATTRIBUTE_OFFLINE;
 
-bool ProcessRunning(std::uint32_t processId)
-{
-    UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process)
-        // A process we may not look at still exists; only a missing one has ended.
-        return ::GetLastError() == ERROR_ACCESS_DENIED;
-    DWORD code = 0;
-    return ::GetExitCodeProcess(process.Get(), &code) && code == STILL_ACTIVE;
-}
+// The most that one WriteFile is asked to take.
+constexpr std::size_t kLargestWrite = 0x10000000u;
 
 // The file's owner, group and access list in self-relative form; empty when
 // they cannot be read.
@@ -61,65 +57,189 @@ DWORD CarryOverSecurity(const std::wstring& original, const std::wstring& temp)
     return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ? ERROR_SUCCESS : error;
 }
 
+DWORD LastErrorOr(DWORD fallback)
+{
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
+// Whether two handles are open on one and the same file.
+bool SameFile(HANDLE a, HANDLE b)
+{
+    BY_HANDLE_FILE_INFORMATION x{};
+    BY_HANDLE_FILE_INFORMATION y{};
+    return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// The temporary file as it is held from its creation until after its rename.
+// The clean-up of leftovers removes only a file that it can open unshared, which
+// fails while this handle is open: nobody holding a temporary file is the whole
+// sign that its run has ended. The rename of an open file works when its handle
+// shares deletion (the rename opens the file for deletion beside it), and the
+// unshared open still fails because this handle writes. So the file is never
+// closed before the rename: there is no moment in which a complete copy belongs
+// to nobody while its run goes on, and a run killed at any point leaves a file
+// that nobody holds.
+UniqueHandle OpenHeld(const std::wstring& path, DWORD disposition)
+{
+    return UniqueHandle(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
+                                      disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// The temporary file while it is filled. Small writes are collected into large ones.
+class TemporaryFileSink final : public ReplacementSink {
+public:
+    TemporaryFileSink(ReplaceSteps& steps, const std::wstring& reported, UniqueHandle file,
+                      const std::wstring& path)
+        : m_steps(steps), m_reported(reported), m_file(std::move(file)), m_path(path)
+    {
+        m_buffer.reserve(kBufferSize);
+    }
+
+    void Write(const char* data, std::size_t size) override
+    {
+        if (m_buffer.size() + size > kBufferSize)
+            Drain();
+        if (size >= kBufferSize)
+            WriteThrough(data, size);
+        else
+            m_buffer.insert(m_buffer.end(), data, data + size);
+    }
+
+    void EditByName(const std::function<bool(const std::wstring& path)>& edit) override
+    {
+        Drain();
+        // A platform function that takes a name opens the file unshared, so this
+        // run cannot hold the file while the function works, and another run's
+        // clean-up may take it for a leftover meanwhile; the function would then
+        // make a new file with nothing in it but its one change. An open without
+        // data access stays out of the function's way and pins the file (it
+        // keeps the file, and so its index, in existence): the copy that is held
+        // again afterwards must be the very file that was filled.
+        UniqueHandle identity(::CreateFileW(m_path.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+        if (!identity)
+            Fail(::GetLastError());
+        m_file.Reset();
+        if (!edit(m_path))
+            Fail(LastErrorOr(ERROR_WRITE_FAULT));
+        m_file = OpenHeld(m_path, OPEN_EXISTING);
+        if (!m_file)
+            Fail(::GetLastError());
+        if (!SameFile(identity.Get(), m_file.Get()))
+            Fail(ERROR_FILE_INVALID);
+    }
+
+    // Writes what is still collected and flushes the file to disk.
+    void Finish()
+    {
+        Drain();
+        Check(m_steps.Flush(m_file.Get()));
+    }
+
+    void Close() noexcept { m_file.Reset(); }
+
+private:
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
+
+    // The one loop that writes a file, in pieces that a single WriteFile takes.
+    void WriteThrough(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const auto chunk = static_cast<DWORD>(std::min(size, kLargestWrite));
+            DWORD written = 0;
+            Check(m_steps.Write(m_file.Get(), data, chunk, written));
+            if (written == 0)
+                Fail(ERROR_WRITE_FAULT);
+            data += written;
+            size -= written;
+        }
+    }
+
+    void Drain()
+    {
+        if (!m_buffer.empty())
+            WriteThrough(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+
+    void Check(DWORD error) const
+    {
+        if (error != ERROR_SUCCESS)
+            Fail(error);
+    }
+
+    [[noreturn]] void Fail(DWORD error) const { throw FileError(m_reported, error); }
+
+    ReplaceSteps& m_steps;
+    const std::wstring& m_reported;
+    UniqueHandle m_file;
+    const std::wstring m_path;
+    std::vector<char> m_buffer;
+};
+
+// Leftovers are looked for once a run, before its first replacement in a
+// directory; the run removes its own temporary files itself.
+void RemoveLeftoversOnce(const std::wstring& directory) noexcept
+{
+    static std::vector<std::wstring> cleared;
+    try {
+        if (std::find(cleared.begin(), cleared.end(), directory) != cleared.end())
+            return;
+        cleared.push_back(directory);
+    } catch (...) {
+        // Out of memory for a name: looking once more does no harm.
+    }
+    RemoveLeftoverTemporaries(directory);
+}
+
 }  // namespace
 
-UniqueHandle CreateTemporaryFile(const std::wstring& directory, std::wstring& path, DWORD& error)
+UniqueHandle OpenForReplacement(const std::wstring& path, DWORD share)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return UniqueHandle();
+    }
+    return UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+DWORD ReplaceSteps::CreateTemporary(const std::wstring& directory, UniqueHandle& file,
+                                    std::wstring& path)
 {
     static std::uint32_t sequence = 0;
     const auto processId = static_cast<std::uint32_t>(::GetCurrentProcessId());
     // A name can only be taken by a file that is still held open, so a few tries suffice.
+    DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 64; ++attempt) {
         path = JoinPath(directory, TemporaryFileName(processId, sequence++));
-        UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file) {
-            error = ERROR_SUCCESS;
-            return file;
-        }
+        file = OpenHeld(path, CREATE_NEW);
+        if (file)
+            return ERROR_SUCCESS;
         error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             break;
     }
     path.clear();
-    return UniqueHandle();
+    return error;
 }
 
-void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
+DWORD ReplaceSteps::Write(HANDLE file, const char* data, DWORD size, DWORD& written)
 {
-    struct Search {
-        ~Search()
-        {
-            if (handle != INVALID_HANDLE_VALUE)
-                Ignore(::FindClose(handle));
-        }
-        HANDLE handle = INVALID_HANDLE_VALUE;
-    };
-    try {
-        const std::wstring pattern =
-            JoinPath(directory, std::wstring(kTemporaryPrefix) + L"*" + std::wstring(kTemporarySuffix));
-        WIN32_FIND_DATAW found{};
-        // The pattern also matches short names; the rule below looks at the long one.
-        Search search;
-        search.handle = ::FindFirstFileW(pattern.c_str(), &found);
-        if (search.handle == INVALID_HANDLE_VALUE)
-            return;
-        const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
-        do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-                !IsRemovableLeftover(found.cFileName, self, ProcessRunning))
-                continue;
-            // Opening with no sharing fails while anybody holds the file open, and
-            // the file goes when this one handle closes.
-            const std::wstring path = JoinPath(directory, found.cFileName);
-            UniqueHandle leftover(::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
-                                                FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-        } while (::FindNextFileW(search.handle, &found));
-    } catch (...) {
-        // Out of memory for a path: the leftovers wait for the next run.
-    }
+    return ::WriteFile(file, data, size, &written, nullptr) ? ERROR_SUCCESS : ::GetLastError();
 }
 
-DWORD ReplaceByRename(const std::wstring& original, const std::wstring& temp)
+DWORD ReplaceSteps::Flush(HANDLE file)
+{
+    return ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError();
+}
+
+DWORD ReplaceSteps::Replace(const std::wstring& original, const std::wstring& temp)
 {
     const DWORD attributes = ::GetFileAttributesW(original.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -133,6 +253,64 @@ DWORD ReplaceByRename(const std::wstring& original, const std::wstring& temp)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return ::GetLastError();
     return ERROR_SUCCESS;
+}
+
+void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill,
+                       UniqueHandle original, ReplaceSteps& steps)
+{
+    // Made in the file's own directory, so that the rename stays on one volume.
+    const std::wstring directory = RemoveFileSpec(path);
+    RemoveLeftoversOnce(directory);
+
+    UniqueHandle file;
+    std::wstring tempPath;
+    if (const DWORD error = steps.CreateTemporary(directory, file, tempPath); error != ERROR_SUCCESS)
+        throw FileError(path, error);
+    TemporaryFileSink copy(steps, path, std::move(file), tempPath);
+    ScopeGuard removeCopy([&copy, &tempPath] {
+        copy.Close();
+        Ignore(::DeleteFileW(tempPath.c_str()));
+    });
+    fill(copy);
+    copy.Finish();
+    original.Reset();
+    if (const DWORD error = steps.Replace(path, tempPath); error != ERROR_SUCCESS)
+        throw FileError(path, error);
+    removeCopy.Dismiss();
+}
+
+void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill)
+{
+    ReplaceSteps steps;
+    ReplaceFileSafely(path, fill, UniqueHandle(), steps);
+}
+
+void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
+{
+    try {
+        const std::wstring pattern =
+            JoinPath(directory, std::wstring(kTemporaryPrefix) + L"*" + std::wstring(kTemporarySuffix));
+        WIN32_FIND_DATAW found{};
+        // The pattern also matches short names; the rule below looks at the long one.
+        const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        const ScopeGuard closeSearch([search] { Ignore(::FindClose(search)); });
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+                !IsRemovableLeftover(found.cFileName))
+                continue;
+            // Opening with no sharing fails while anybody holds the file open, a
+            // run that is still at work included, and the file goes when this
+            // one handle closes.
+            const std::wstring leftover = JoinPath(directory, found.cFileName);
+            const UniqueHandle removal(::CreateFileW(leftover.c_str(), DELETE, 0, nullptr,
+                                                     OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE,
+                                                     nullptr));
+        } while (::FindNextFileW(search, &found));
+    } catch (...) {
+        // Out of memory for a path: the leftovers wait for the next run.
+    }
 }
 
 }  // namespace zentile

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 using namespace zentile;
 
 TEST(TemporaryNames, NameCarriesTheCreatorAndIsRecognised)
@@ -39,33 +37,17 @@ TEST(TemporaryNames, LookAlikesAreNotOurs)
          }) {
         SCOPED_TRACE(testing::Message() << std::string(name, name + std::wstring_view(name).size()));
         EXPECT_FALSE(TemporaryFileCreator(name).has_value());
-        EXPECT_FALSE(IsRemovableLeftover(name, 0x1A4, [](std::uint32_t) { return false; }));
+        EXPECT_FALSE(IsRemovableLeftover(name));
     }
 }
 
-TEST(TemporaryNames, OnlyLeftoversOfThisOrOfEndedProcessesMayGo)
+TEST(TemporaryNames, EveryNameOfOursMayGoWhoeverMadeIt)
 {
-    struct Case {
-        std::uint32_t creator;
-        bool creatorRunning;
-        bool removable;
-    } const cases[] = {
-        {0x100, false, true},   // the copy that made it has ended: a leftover
-        {0x104, true, false},   // another running copy may be about to rename it
-        {0x1A4, true, true},    // this process: nothing of its own is in flight
-        {0x1A4, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.creator);
-        std::vector<std::uint32_t> asked;
-        const bool removable = IsRemovableLeftover(
-            TemporaryFileName(c.creator, 3), 0x1A4, [&](std::uint32_t pid) {
-                asked.push_back(pid);
-                return c.creatorRunning;
-            });
-        EXPECT_EQ(removable, c.removable);
-        if (c.creator != 0x1A4) {
-            EXPECT_EQ(asked, std::vector<std::uint32_t>{c.creator});
-        }
+    // Whether a run still needs its file is told by the file being held open;
+    // the process id in a name may already belong to another running process.
+    for (std::uint32_t creator : {0x100u, 0x104u, 0x1A4u, 0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(creator);
+        EXPECT_TRUE(IsRemovableLeftover(TemporaryFileName(creator, 3)));
+        EXPECT_TRUE(IsRemovableLeftover(TemporaryFileName(creator, 0xFFFFFFFFu)));
     }
 }

@@ -210,38 +210,30 @@ enum class Step { CreateTemporary, Read, Write, Flush, Replace };
 class FailingFiles : public LayoutFileSystem {
 public:
     explicit FailingFiles(Step step) : m_step(step) {}
-    UniqueHandle CreateTemporary(const std::wstring& d, std::wstring& temp) override
+    DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& temp) override
     {
-        Fail(Step::CreateTemporary);
-        return LayoutFileSystem::CreateTemporary(d, temp);
+        return Fails(Step::CreateTemporary) ? ERROR_DISK_FULL
+                                            : LayoutFileSystem::CreateTemporary(d, f, temp);
     }
-    std::size_t Read(HANDLE f, char* b, std::size_t n) override
+    DWORD Read(HANDLE f, char* b, DWORD n, DWORD& got) override
     {
-        Fail(Step::Read);
-        return LayoutFileSystem::Read(f, b, n);
+        return Fails(Step::Read) ? ERROR_DISK_FULL : LayoutFileSystem::Read(f, b, n, got);
     }
-    void Write(HANDLE f, const char* d, std::size_t n) override
+    DWORD Write(HANDLE f, const char* d, DWORD n, DWORD& written) override
     {
-        Fail(Step::Write);
-        LayoutFileSystem::Write(f, d, n);
+        return Fails(Step::Write) ? ERROR_DISK_FULL : LayoutFileSystem::Write(f, d, n, written);
     }
-    void Flush(HANDLE f) override
+    DWORD Flush(HANDLE f) override
     {
-        Fail(Step::Flush);
-        LayoutFileSystem::Flush(f);
+        return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutFileSystem::Flush(f);
     }
-    void Replace(const std::wstring& o, const std::wstring& t) override
+    DWORD Replace(const std::wstring& o, const std::wstring& t) override
     {
-        Fail(Step::Replace);
-        LayoutFileSystem::Replace(o, t);
+        return Fails(Step::Replace) ? ERROR_DISK_FULL : LayoutFileSystem::Replace(o, t);
     }
 
 private:
-    void Fail(Step s)
-    {
-        if (s == m_step)
-            throw FileError(reportedPath, ERROR_DISK_FULL);
-    }
+    bool Fails(Step s) const { return s == m_step; }
     Step m_step;
 };
 }  // namespace
@@ -251,12 +243,12 @@ namespace {
 // without letting it be replaced.
 class HeldOriginal : public LayoutFileSystem {
 public:
-    void Replace(const std::wstring& o, const std::wstring& t) override
+    DWORD Replace(const std::wstring& o, const std::wstring& t) override
     {
         UniqueHandle held(::CreateFileW(o.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(held.Valid());
-        LayoutFileSystem::Replace(o, t);
+        EXPECT_TRUE(held.Valid());
+        return LayoutFileSystem::Replace(o, t);
     }
 };
 }  // namespace
@@ -327,7 +319,10 @@ TEST_F(Reassign, RemovesOnlyItsOwnLeftoversThatNobodyHolds)
         {TemporaryFileName(others.ended, 0), false, true},
         {TemporaryFileName(self, 0x7000), false, true},
         {TemporaryFileName(others.ended, 1), true, false},
-        {TemporaryFileName(others.running, 0), false, false},
+        // The id of a killed run, given since to a process that is running:
+        // nobody holds the file, so it is a leftover all the same.
+        {TemporaryFileName(others.running, 0), false, true},
+        {TemporaryFileName(others.running, 1), true, false},
         {TemporaryFileName(others.ended, 2) + L".bak", false, false},
         {L"~zentile-0000abcd-00000000.tmp", false, false},
         {L"ztl1A2B.tmp", false, false},
@@ -342,7 +337,9 @@ TEST_F(Reassign, RemovesOnlyItsOwnLeftoversThatNobodyHolds)
                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                             nullptr, OPEN_EXISTING, 0, nullptr));
     }
-    ASSERT_TRUE(held.at(0).Valid());
+    ASSERT_EQ(held.size(), 2u);
+    for (const UniqueHandle& h : held)
+        ASSERT_TRUE(h.Valid());
 
     Run(0, 4);
     held.clear();

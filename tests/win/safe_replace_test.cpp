@@ -1,0 +1,95 @@
+// The one replacement of a user's file against real files: a run's temporary
+// file is held while the run works, leftovers are looked for once a run, and a
+// copy that a platform function edits by name goes in place only if it is still
+// the copy that was filled.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/safe_replace.h"
+#include "core/temp_names.h"
+#include "platform/win_error.h"
+#include "temp_dir.h"
+
+using namespace zentile;
+
+namespace {
+
+std::vector<std::wstring> Temporaries(const TempDir& dir)
+{
+    std::vector<std::wstring> names;
+    for (const std::wstring& name : dir.Names()) {
+        if (IsRemovableLeftover(name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+ReplacementFill Filling(std::string bytes)
+{
+    return [bytes](ReplacementSink& copy) { copy.Write(bytes.data(), bytes.size()); };
+}
+
+}  // namespace
+
+TEST(SafeReplace, ARunsCopySurvivesAnotherRunsCleanUpAndIsRenamedWhileHeld)
+{
+    TempDir dir;
+    dir.Write(L"A1.txt", "old");
+    ReplaceFileSafely(dir.File(L"A1.txt"), [&](ReplacementSink& copy) {
+        copy.Write("new", 3);
+        ASSERT_EQ(Temporaries(dir).size(), 1u);
+        // What a second copy of the program, starting now, does first.
+        RemoveLeftoverTemporaries(dir.Path());
+        EXPECT_EQ(Temporaries(dir).size(), 1u) << "the file of a run at work stays";
+    });
+    EXPECT_EQ(dir.Read(L"A1.txt"), "new");
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"A1.txt"});
+}
+
+TEST(SafeReplace, LeftoversAreLookedForOnceARunBeforeItsFirstReplacementInADirectory)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", "old");
+    const std::wstring before = TemporaryFileName(0x100, 1);
+    const std::wstring since = TemporaryFileName(0x104, 1);
+    dir.Write(before, "left by a killed run");
+    ReplaceFileSafely(dir.File(L"info.ini"), Filling("first"));
+    EXPECT_FALSE(dir.Exists(before));
+    dir.Write(since, "left by a run killed since");
+    ReplaceFileSafely(dir.File(L"info.ini"), Filling("second"));
+    EXPECT_EQ(dir.Read(L"info.ini"), "second");
+    EXPECT_TRUE(dir.Exists(since)) << "one look a run; the next run removes it";
+}
+
+// While the profile function edits the copy by its name, the run cannot hold
+// it. Another run's clean-up in that span, followed by the function, which makes
+// a missing file from nothing, must never leave the settings with the one key.
+TEST(SafeReplace, ACopyEditedByNameGoesInPlaceWholeOrNotAtAll)
+{
+    TempDir dir;
+    const char settings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n";
+    dir.Write(L"info.ini", settings);
+    bool replaced = true;
+    try {
+        ReplaceFileSafely(dir.File(L"info.ini"), [&](ReplacementSink& copy) {
+            copy.Write(settings, sizeof settings - 1);
+            copy.EditByName([&](const std::wstring& path) {
+                RemoveLeftoverTemporaries(dir.Path());
+                return ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str()) != FALSE;
+            });
+        });
+    } catch (const UserError& e) {
+        replaced = false;
+        EXPECT_NE(e.Text().find(dir.File(L"info.ini")), std::wstring::npos);
+    }
+    if (replaced) {
+        EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n");
+    } else {
+        EXPECT_EQ(dir.Read(L"info.ini"), settings);
+    }
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
+}

@@ -19,6 +19,20 @@ log=$(mktemp "$state/logs/run.XXXXXX")
 timeout --kill-after=10 "${ZENTILE_RUN_TIMEOUT:-800}" "$WINE" "$@" >"$log" 2>&1 </dev/null
 rc=$?
 cat "$log"
+# A GoogleTest run whose filter matches nothing says "0 tests" and exits 0: here
+# a run that ran no test fails.
+for arg in "$@"; do
+  case "$arg" in
+  --gtest_list_tests) break ;;
+  --gtest_*)
+    if [ $rc -eq 0 ] && ! grep -Eq '^\[==========\] [1-9][0-9]* tests? from .* ran\.' "$log"; then
+      echo "wine-run.sh: no test ran ($*)" >&2
+      rc=1
+    fi
+    break
+    ;;
+  esac
+done
 
 wine_server_stop
 xvfb_stop

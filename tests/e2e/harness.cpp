@@ -246,7 +246,8 @@ void Screenshot(HWND hwnd, std::wstring_view name)
     const std::wstring dir = ArtifactsDir();
     if (dir.empty())
         return;
-    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd));
+    std::string why;
+    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd, 60000, &why)) << why;
     EXPECT_TRUE(uidriver::SaveScreenshot(hwnd, dir + L"\\" + std::wstring(name) + L".bmp"));
 }
 

@@ -454,21 +454,12 @@ std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs) {
     HookGuard hookGuard{hook};
 
     // While this waits, the thread takes the hook's WM_COPYDATA (sent messages are delivered to a
-    // thread blocked in SendMessageTimeout).
+    // thread blocked in SendMessageTimeout). The hook sends it before the target's window procedure
+    // sees the query, so once the query has returned, the answer is in or the hook did not run.
     DWORD_PTR ignored = 0;
     if (!SendMessageTimeoutW(hwnd, queryMessage, code, reinterpret_cast<LPARAM>(replyWindow),
                              SMTO_ABORTIFHUNG, timeoutMs, &ignored)) {
         ThrowWin32("SendMessageTimeoutW(in-process query)");
-    }
-    if (!reply.received) {
-        // Wine may deliver the reply just after our send returns; give it a moment.
-        (void)WaitUntil(
-            [&] {
-                MSG msg;
-                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) (void)DispatchMessageW(&msg);
-                return reply.received;
-            },
-            std::min<DWORD>(timeoutMs, 500), 10);
     }
     if (!reply.received) {
         Throw("QueryInProcess: the hook in the target did not answer (is " + ToUtf8(HookDllPath()) +
@@ -821,18 +812,40 @@ bool WaitForQueueDrained(HWND hwnd, DWORD timeoutMs) {
         timeoutMs, 10);
 }
 
-bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs) {
-    if (!WaitUntil([&] { return IsWindow(hwnd) && IsWindowVisible(hwnd); }, timeoutMs, 10)) return false;
-    DWORD_PTR ignored = 0;
-    if (!SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored)) return false;
-    try {
-        if (QueryInProcess(hwnd, protocol::kQueryRepaint, timeoutMs) != std::wstring(L"1") + protocol::kRecordSep) {
+bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto left = [&] {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        return static_cast<DWORD>(std::max<long long>(ms, 1));
+    };
+    std::string reason;
+    // Each step is a state that comes later on a slow machine: it is asked for again until it holds,
+    // the window is gone or the time is up.
+    const auto until = [&](const char* what, const std::function<bool()>& holds) {
+        const bool done = WaitUntil([&] { return !IsWindow(hwnd) || holds(); }, left(), 10);
+        if (done && IsWindow(hwnd)) return true;
+        reason = !IsWindow(hwnd) ? std::string("the window is gone")
+                                 : what + (reason.empty() ? std::string() : " (" + reason + ")");
+        return false;
+    };
+    const auto answers = [&] {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, left(), &ignored) != 0;
+    };
+    const auto repainted = [&] {
+        reason.clear();
+        try {
+            return QueryInProcess(hwnd, protocol::kQueryRepaint, left()) == std::wstring(L"1") + protocol::kRecordSep;
+        } catch (const std::runtime_error& e) {
+            reason = e.what();
             return false;
         }
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-    return SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &ignored) != 0;
+    };
+    const bool painted = until("not visible", [&] { return IsWindowVisible(hwnd) != FALSE; }) &&
+                         until("no answer to messages", answers) && until("no repaint", repainted) &&
+                         until("no answer after the repaint", answers);
+    if (!painted && why) *why = "WaitUntilPainted: " + reason + " within " + std::to_string(timeoutMs) + " ms";
+    return painted;
 }
 
 void SysCommand(HWND hwnd, WPARAM code) {

@@ -208,34 +208,29 @@ int RunRewrite(int rounds, const std::wstring& exe, const std::wstring& workdir,
             double plainPeak = 0;
             double rewritePeak = 0;
 
-            auto startPlain = [&] {
-                WriteSettings(ini, L"0");
+            // One start, with or without a rewrite requested; SETTING is 0 afterwards either way.
+            auto start = [&](bool request, double& ms, double& peak, const char* stillSet) {
+                WriteSettings(ini, request ? L"1" : L"0");
                 const Sample s = Start(exeHere);
                 if (!s.ok) {
-                    error = "start with SETTING=0: " + s.failure;
+                    error = std::string("start with SETTING=") + (request ? "1" : "0") + ": " + s.failure;
                     return false;
                 }
-                plain = s.ms;
-                plainPeak = s.peakKb;
+                ms = s.ms;
+                peak = s.peakKb;
                 if (::GetPrivateProfileIntW(L"Main", L"SETTING", -1, ini.c_str()) != 0) {
-                    error = "SETTING changed on a start without a request";
+                    error = stillSet;
                     return false;
                 }
-                return LayoutHolds(layout, *head, tail, error);
+                return true;
+            };
+            auto startPlain = [&] {
+                return start(false, plain, plainPeak, "SETTING changed on a start without a request") &&
+                       LayoutHolds(layout, *head, tail, error);
             };
             auto startRewrite = [&] {
-                WriteSettings(ini, L"1");
-                const Sample s = Start(exeHere);
-                if (!s.ok) {
-                    error = "start with SETTING=1: " + s.failure;
+                if (!start(true, rewrite, rewritePeak, "SETTING was not cleared"))
                     return false;
-                }
-                rewrite = s.ms;
-                rewritePeak = s.peakKb;
-                if (::GetPrivateProfileIntW(L"Main", L"SETTING", -1, ini.c_str()) != 0) {
-                    error = "SETTING was not cleared";
-                    return false;
-                }
                 head = &kHeadAfter;
                 return LayoutHolds(layout, *head, tail, error) && NoTemporaryLeft(f.folder, error);
             };

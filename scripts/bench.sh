@@ -28,42 +28,22 @@ cmake --build build/win -j"$(nproc 2>/dev/null || echo 2)" \
   --target Zentile zentile_floor zentile_floor_cpp bench_driver >/dev/null
 
 state=$root/build/bench
-export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TMPDIR="$state/tmp"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
-rm -rf "$state/run" "$TMPDIR"
-mkdir -p "$TMPDIR" "$state/run"
+. scripts/lib/wine.sh
+rm -rf "$state/run" "$state/tmp"
+wine_env "$state"
+mkdir -p "$state/run"
 
-xpid=""
 finish() {
-  "$WINESERVER" -k >/dev/null 2>&1 || true
-  "$WINESERVER" -w >/dev/null 2>&1 || true
-  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; wait "$xpid" 2>/dev/null || true; fi
+  wine_server_stop
+  xvfb_stop
   rm -rf "$state/run/rewrite"
 }
 trap finish EXIT
 
 # A server of this prefix from an earlier run may still be bound to another display.
-"$WINESERVER" -k >/dev/null 2>&1 || true
-"$WINESERVER" -w >/dev/null 2>&1 || true
-
-dfile=$(mktemp "$TMPDIR/display.XXXXXX")
-Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
-xpid=$!
-for _ in $(seq 1 200); do [ -s "$dfile" ] && break; sleep 0.05; done
-display=$(head -n1 "$dfile"); rm -f "$dfile"
-[ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$display"
-
-if [ ! -f "$WINEPREFIX/.zentile-ready" ]; then
-  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
-  # Without a window manager, let Wine draw its own frames and hide windows at once,
-  # or every closing dialog costs two seconds.
-  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
-  "$WINESERVER" -w >/dev/null 2>&1
-  touch "$WINEPREFIX/.zentile-ready"
-fi
+wine_server_stop
+xvfb_start 1920
+wine_prefix_create
 
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 

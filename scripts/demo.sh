@@ -17,14 +17,13 @@ mkdir -p "$program" "$demo/shots" "$demo/tmp"
 cp build/win/Zentile.exe build/win/doubles/Gridweld.exe build/win/doubles/Modeswap.exe "$program/"
 cp demo/* "$program/"
 
-export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TMPDIR="$demo/tmp"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+. scripts/lib/wine.sh
+wine_env "$demo"
 pids=()
 cleanup() {
-  "$WINESERVER" -k >/dev/null 2>&1 || true
+  wine_server_stop
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  xvfb_stop
 }
 trap cleanup EXIT
 
@@ -50,23 +49,15 @@ no_console() {
 headless=0
 if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
   headless=1
-  dfile="$demo/tmp/display"
-  Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
-  pids+=($!)
-  for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$dfile")"
+  xvfb_start 1920
   echo "No X display: using the virtual display $DISPLAY."
 fi
 
-"$WINESERVER" -k >/dev/null 2>&1 || true
+wine_server_stop
 if [ ! -f "$WINEPREFIX/.zentile-ready" ]; then
   echo "Preparing the Wine prefix (once)..."
-  "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
-  if [ $headless -eq 1 ]; then
-    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
-  fi
-  "$WINESERVER" -w >/dev/null 2>&1 || true
-  touch "$WINEPREFIX/.zentile-ready"
+  # On a display of your own, your window manager draws the frames.
+  if [ $headless -eq 1 ]; then wine_prefix_create; else wine_prefix_create managed; fi
 fi
 
 echo "Demo program directory: $program"

@@ -17,10 +17,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 exe=${ZENTILE_EXE:-$repo/build/win/Zentile.exe}
 export ZENTILE_WINE_STATE=${ZENTILE_WINE_STATE:-$repo/build/kill-trials}
 state=$ZENTILE_WINE_STATE
-export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TMPDIR="$state/tmp"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+. "$repo/scripts/lib/wine.sh"
+wine_env "$state"
 [ -f "$exe" ] || { echo "no $exe: run scripts/build.sh first" >&2; exit 2; }
 "$repo/tests/wine/wine-prefix.sh" setup || exit 2
 
@@ -56,23 +54,15 @@ done
 rm -f "$ref/tail" "$ref/tail-head.txt"
 
 # The prefix is bound to the display its server started with.
-"$WINESERVER" -k >/dev/null 2>&1
-"$WINESERVER" -w >/dev/null 2>&1
-dfile=$(mktemp "$TMPDIR/display.XXXXXX")
-Xvfb -displayfd 7 -screen 0 1920x1080x24 -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
-xpid=$!
-for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$dfile")"
-rm -f "$dfile"
+wine_server_stop
+xvfb_start 1920 || exit 2
 "$WINESERVER" -p >/dev/null 2>&1
 
 zpid=
 finish() {
   [ -n "$zpid" ] && kill -KILL "$zpid" 2>/dev/null && wait "$zpid" 2>/dev/null
-  "$WINESERVER" -k >/dev/null 2>&1
-  "$WINESERVER" -w >/dev/null 2>&1
-  kill "$xpid" 2>/dev/null
-  wait "$xpid" 2>/dev/null
+  wine_server_stop
+  xvfb_stop
   # The big files stay only when something went wrong, for a look at them.
   [ "${bad:-1}" -eq 0 ] && rm -rf "$work"
 }

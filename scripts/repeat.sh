@@ -47,7 +47,7 @@ for i in $(seq 1 "$runs"); do
   rm -rf build/native/wine build/native/artifacts
   log="$out/run-$i.log"
   start=$(date +%s)
-  ctest --test-dir build/native -R 'wine|win_tests|e2e' --output-on-failure >"$log" 2>&1
+  ctest --test-dir build/native -R 'wine|win_tests|e2e|uidriver' --output-on-failure >"$log" 2>&1
   rc=$?
   seconds=$(( $(date +%s) - start ))
   if [ $rc -eq 0 ]; then

@@ -28,14 +28,7 @@ const char kRewriteRequested[] =
 // What the system says for `code`, as an error box shows it; never empty.
 std::wstring ReasonText(DWORD code)
 {
-    wchar_t* buffer = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer != nullptr ? buffer : L"", length);
-    ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
-        text.pop_back();
+    const std::wstring text = SystemMessage(code);
     if (text.empty())
         throw std::runtime_error("the system has no text for error " + std::to_string(code));
     return text;

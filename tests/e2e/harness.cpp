@@ -9,24 +9,10 @@ namespace e2e {
 
 std::string Narrow(std::wstring_view text)
 {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
+    return Utf8(text);
 }
 
 namespace {
-std::wstring Widen(std::string_view text)
-{
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                        nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
 std::wstring Caption(HWND hwnd)
 {
     return uidriver::WindowText(hwnd);
@@ -39,7 +25,7 @@ bool IsDialog(HWND hwnd)
 
 std::wstring FromUnixPath(const std::string& unix)
 {
-    std::wstring path = L"Z:" + Widen(unix);
+    std::wstring path = L"Z:" + FromUtf8(unix);
     for (wchar_t& c : path) {
         if (c == L'/')
             c = L'\\';
@@ -84,7 +70,7 @@ std::vector<std::vector<std::wstring>> LogLines(const ProgramDir& dir)
     const auto bytes = dir.Read(L"tools.log");
     if (!bytes)
         return lines;
-    const std::wstring text = Widen(*bytes);
+    const std::wstring text = FromUtf8(*bytes);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find(L"\r\n", start);
@@ -270,7 +256,8 @@ void Screenshot(HWND hwnd, std::wstring_view name)
     const std::wstring dir = ArtifactsDir();
     if (dir.empty())
         return;
-    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd));
+    std::string why;
+    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd, 60000, &why)) << why;
     EXPECT_TRUE(uidriver::SaveScreenshot(hwnd, dir + L"\\" + std::wstring(name) + L".bmp"));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "win_text.h"
 #include "uidriver/uidriver.h"
 
 namespace e2e {

@@ -88,6 +88,7 @@ TEST(BringBackIntoView, OnlyAWindowOffEveryMonitorMoves)
     EXPECT_EQ(*moved, (Rect{760, 420, 1160, 620}));
     // Touching an edge is not showing.
     EXPECT_TRUE(BringBackIntoView({3840, 0, 4000, 100}, monitors, work));
+    EXPECT_TRUE(BringBackIntoView({100, 1080, 500, 1280}, monitors, work));
     EXPECT_TRUE(BringBackIntoView({-400, -300, 0, 0}, monitors, work));
     // A window larger than the work area comes back with its top-left corner
     // reachable, as on its first show.

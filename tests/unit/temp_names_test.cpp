@@ -8,7 +8,7 @@ TEST(TemporaryNames, NameCarriesTheCreatorAndIsRecognised)
 {
     EXPECT_EQ(TemporaryFileName(0x1A4, 0), L"~zentile-000001A4-00000000.tmp");
     EXPECT_EQ(TemporaryFileName(0xFFFFFFFFu, 0xABCDEF01u), L"~zentile-FFFFFFFF-ABCDEF01.tmp");
-    for (std::uint32_t pid : {0u, 0x20u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    for (std::uint32_t pid : {0u, 0x20u, 0x99999999u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         SCOPED_TRACE(pid);
         EXPECT_EQ(TemporaryFileCreator(TemporaryFileName(pid, 7)), pid);
     }

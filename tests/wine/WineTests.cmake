@@ -24,6 +24,10 @@ function(zentile_wine_test name width)
     ENVIRONMENT "${_env};ZENTILE_SCREEN_WIDTH=${width}" TIMEOUT 900)
 endfunction()
 
+# The UI driver's own tests, against a small dialog program of its own, before
+# the end-to-end tests rely on it.
+zentile_wine_test(uidriver_selftest 1920
+  ${ZENTILE_WIN_BUILD_DIR}/tools/uidriver/selftest/bin/uidriver_selftest.exe --gtest_brief=1)
 zentile_wine_test(win_tests 1920 ${ZENTILE_WIN_BUILD_DIR}/tests/win/win_tests.exe --gtest_brief=1)
 # The same Windows-side tests on the clang build, which reads its own Zentile.exe.
 zentile_wine_test(win_tests_clang 1920 ${ZENTILE_CLANG_BUILD_DIR}/tests/win/win_tests.exe --gtest_brief=1)

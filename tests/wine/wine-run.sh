@@ -5,35 +5,37 @@
 # ZENTILE_WINE_STATE names the folder that holds the prefix; the program's output
 # goes to a file first, since Wine children keep inherited pipes open.
 set -u
+. "$(dirname "$0")/../../scripts/lib/wine.sh"
 state=${ZENTILE_WINE_STATE:?ZENTILE_WINE_STATE must name the Wine state folder}
 width=$1; shift
-export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export TMPDIR="$state/tmp"
-mkdir -p "$TMPDIR" "$state/logs"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver
+wine_env "$state"
+mkdir -p "$state/logs"
 
 # The prefix is bound to the display its server started with.
-"$WINESERVER" -k >/dev/null 2>&1
-"$WINESERVER" -w >/dev/null 2>&1
-
-dfile=$(mktemp "$TMPDIR/display.XXXXXX")
-Xvfb -displayfd 7 -screen 0 "${width}x1080x24" -nolisten tcp 7>"$dfile" >/dev/null 2>&1 </dev/null &
-xpid=$!
-for _ in $(seq 1 100); do [ -s "$dfile" ] && break; sleep 0.05; done
-display=$(head -n1 "$dfile"); rm -f "$dfile"
-if [ -z "$display" ]; then echo "Xvfb did not start" >&2; kill "$xpid" 2>/dev/null; exit 1; fi
-export DISPLAY=":$display"
+wine_server_stop
+xvfb_start "$width" || exit 1
 
 log=$(mktemp "$state/logs/run.XXXXXX")
 timeout --kill-after=10 "${ZENTILE_RUN_TIMEOUT:-800}" "$WINE" "$@" >"$log" 2>&1 </dev/null
 rc=$?
 cat "$log"
+# A GoogleTest run whose filter matches nothing says "0 tests" and exits 0: here
+# a run that ran no test fails.
+for arg in "$@"; do
+  case "$arg" in
+  --gtest_list_tests) break ;;
+  --gtest_*)
+    if [ $rc -eq 0 ] && ! grep -Eq '^\[==========\] [1-9][0-9]* tests? from .* ran\.' "$log"; then
+      echo "wine-run.sh: no test ran ($*)" >&2
+      rc=1
+    fi
+    break
+    ;;
+  esac
+done
 
-"$WINESERVER" -k >/dev/null 2>&1
-"$WINESERVER" -w >/dev/null 2>&1
-kill "$xpid" 2>/dev/null
-wait "$xpid" 2>/dev/null
+wine_server_stop
+xvfb_stop
 
 # Screenshots are saved as BMP by the Windows side; PNG is what people open.
 if [ -n "${ZENTILE_ARTIFACTS:-}" ] && command -v convert >/dev/null 2>&1; then

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "win_text.h"
+
 namespace {
 
 std::wstring ExePath()
@@ -16,16 +18,6 @@ std::wstring ExePath()
     std::wstring path(32768, L'\0');
     path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     return path;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
 }
 
 void AppendLine(const std::wstring& logPath, const std::string& line)

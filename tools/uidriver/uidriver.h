@@ -247,9 +247,10 @@ std::optional<DWORD> QueueStatus(HWND hwnd, DWORD timeoutMs = 5000);
 // (and so has handled those posted before the call). False on timeout.
 bool WaitForQueueDrained(HWND hwnd, DWORD timeoutMs = 5000);
 // Waits until `hwnd` is visible and answers messages, then has it repaint itself, its frame and
-// its children on its own thread, and waits for one more message round trip. False if any of that
-// fails within `timeoutMs`.
-bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs = 5000);
+// its children on its own thread, and waits for one more message round trip. A step that does not
+// succeed yet is tried again, so a slow machine only makes this take longer. False once the window
+// is gone or `timeoutMs` has passed; `why` (if given) then says which step did not succeed.
+bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs = 60000, std::string* why = nullptr);
 // SendMessageTimeout passthrough; throws on timeout. Returns the result.
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 5000);
 void PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

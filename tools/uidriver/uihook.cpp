@@ -88,10 +88,14 @@ void Answer(HWND hwnd, unsigned code, HWND replyTo) {
         cds.cbData = static_cast<DWORD>(answer.size() * sizeof(wchar_t));
         cds.lpData = answer.data();
         DWORD_PTR ignored = 0;
-        // The driver waits in SendMessageTimeout for our caller's message, so it takes this at once;
-        // the timeout only keeps a vanished driver from hanging the program under test.
+        // The driver waits in SendMessageTimeout for our caller's message and takes this as soon as
+        // it runs again, so the answer is in before that message returns. Not SMTO_ABORTIFHUNG: the
+        // driver's thread reads no messages between its queries, so Wine takes it for hung whenever
+        // it has not yet reached its wait (a loaded machine) and drops the answer at once. A
+        // driver that has gone has destroyed its reply window, and the send fails at once too; the
+        // timeout only bounds how long a driver that stopped waiting can hold up the program.
         (void)SendMessageTimeoutW(replyTo, WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd),
-                                  reinterpret_cast<LPARAM>(&cds), SMTO_ABORTIFHUNG, 5000, &ignored);
+                                  reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 30000, &ignored);
         return;
     }
 }

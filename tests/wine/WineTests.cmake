@@ -10,7 +10,7 @@ set(_run "${CMAKE_SOURCE_DIR}/tests/wine/wine-run.sh")
 set(_env
   "ZENTILE_WINE_STATE=${_state}"
   "ZENTILE_ARTIFACTS=${_artifacts}"
-  "ZENTILE_EXE=${ZENTILE_WIN_BUILD_DIR}/Zentile.exe"
+  "ZENTILE_EXE=${ZENTILE_RELEASE_DIR}/tree/Zentile.exe"
   "ZENTILE_DOUBLES=${ZENTILE_WIN_BUILD_DIR}/doubles")
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-prefix.sh setup)

@@ -4,9 +4,10 @@ set -euo pipefail
 
 packages=(
   cmake make g++ googletest libgtest-dev
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 mingw-w64-tools
   wine64 fonts-wine xvfb xdotool imagemagick
-  clang libclang-rt-14-dev lld python3
+  clang libclang-rt-14-dev lld llvm python3
+  osslsigncode openssl
 )
 
 missing=()

@@ -80,7 +80,7 @@ if ini.has_section("Main"):
 # The image itself.
 exe = open(os.path.join(shipped, "Zentile.exe"), "rb").read()
 print(f"[ measured ] released Zentile.exe: {len(exe)} bytes")
-check(len(exe) <= 200_000, f"Zentile.exe is {len(exe)} bytes, more than 200000")
+check(len(exe) <= 128_000, f"Zentile.exe is {len(exe)} bytes, more than 128000")
 pe = struct.unpack_from("<I", exe, 0x3C)[0]
 check(exe[pe:pe + 4] == b"PE\0\0", "Zentile.exe has no PE signature")
 machine, sections, stamp, symtab, nsyms, optsize = struct.unpack_from("<HHIIIH", exe, pe + 4)
@@ -106,6 +106,38 @@ def section_names(image):
         vsize, _, rawsize, rawptr = struct.unpack_from("<IIII", image, at + 8)
         out[raw] = image[rawptr:rawptr + min(vsize, rawsize)]
     return out
+
+def directory(image, index):
+    p = struct.unpack_from("<I", image, 0x3C)[0]
+    return struct.unpack_from("<II", image, p + 24 + 112 + 8 * index)
+
+def file_offset(image, rva):
+    p = struct.unpack_from("<I", image, 0x3C)[0]
+    count, size = struct.unpack_from("<H", image, p + 6)[0], struct.unpack_from("<H", image, p + 20)[0]
+    for i in range(count):
+        vsize, vaddr, rawsize, rawptr = struct.unpack_from("<IIII", image, p + 24 + size + i * 40 + 8)
+        if vaddr <= rva < vaddr + max(vsize, rawsize):
+            return rawptr + rva - vaddr
+    raise ValueError(f"RVA {rva:#x} is in no section")
+
+def imported_dlls(image):
+    names, at = [], file_offset(image, directory(image, 1)[0])
+    while True:
+        name_rva = struct.unpack_from("<I", image, at + 12)[0]
+        if name_rva == 0:
+            return names
+        start = file_offset(image, name_rva)
+        names.append(image[start:image.index(b"\0", start)].decode().lower())
+        at += 20
+
+# Only DLLs that come with every Windows, and no new one unnoticed.
+dlls = sorted(imported_dlls(exe))
+check(dlls == ["advapi32.dll", "comctl32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"],
+      f"Zentile.exe imports {dlls}")
+cert_at, cert_size = directory(exe, 4)
+print(f"[ measured ] released Zentile.exe: " +
+      (f"signed, {cert_size} bytes of signature" if cert_size else "unsigned"))
+check(cert_size == 0 or cert_at + cert_size == len(exe), "the signature is not the end of the file")
 
 exe_sections = section_names(exe)
 check(not any(n.startswith(".debug") for n in exe_sections), f"Zentile.exe keeps {list(exe_sections)}")

@@ -10,7 +10,7 @@ set(_run "${CMAKE_SOURCE_DIR}/tests/wine/wine-run.sh")
 set(_env
   "ZENTILE_WINE_STATE=${_state}"
   "ZENTILE_ARTIFACTS=${_artifacts}"
-  "ZENTILE_EXE=${ZENTILE_WIN_BUILD_DIR}/Zentile.exe"
+  "ZENTILE_EXE=${ZENTILE_RELEASE_DIR}/tree/Zentile.exe"
   "ZENTILE_DOUBLES=${ZENTILE_WIN_BUILD_DIR}/doubles")
 
 add_test(NAME wine_prefix_setup COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/wine-prefix.sh setup)
@@ -68,9 +68,11 @@ if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)
       ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
 endif()
 
-# The release: built from scratch once, its archives checked, the resources of its
-# exe read back, and two builds from separate clones compared byte for byte.
-add_test(NAME release_package COMMAND ${CMAKE_SOURCE_DIR}/scripts/release.sh)
+# The release: built once, its archives checked, the resources of its exe read
+# back, a signed release made and verified, and one more build from scratch in a
+# separate clone compared with it byte for byte.
+add_test(NAME release_package COMMAND env -u ZENTILE_SIGN_PKCS12 -u ZENTILE_SIGN_PASSWORD_FILE
+  -u ZENTILE_SIGN_TIMESTAMP_URL ${CMAKE_SOURCE_DIR}/scripts/release.sh)
 set_tests_properties(release_package PROPERTIES FIXTURES_SETUP release RUN_SERIAL TRUE TIMEOUT 900)
 add_test(NAME release_contents
   COMMAND ${CMAKE_SOURCE_DIR}/tests/release/check-package.sh ${ZENTILE_RELEASE_DIR})
@@ -80,5 +82,9 @@ add_test(NAME release_resources
     ${ZENTILE_WIN_BUILD_DIR}/tests/win/win_tests.exe)
 set_tests_properties(release_resources PROPERTIES FIXTURES_REQUIRED "wine;release" RUN_SERIAL TRUE
   ENVIRONMENT "${_env};ZENTILE_SCREEN_WIDTH=1920" TIMEOUT 900)
-add_test(NAME release_reproducible COMMAND ${CMAKE_SOURCE_DIR}/tests/release/reproducible.sh)
-set_tests_properties(release_reproducible PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)
+add_test(NAME release_signing
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/release/signing.sh ${ZENTILE_RELEASE_DIR} ${CMAKE_BINARY_DIR}/release-signing)
+set_tests_properties(release_signing PROPERTIES FIXTURES_REQUIRED release RUN_SERIAL TRUE TIMEOUT 900)
+add_test(NAME release_reproducible
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/release/reproducible.sh ${ZENTILE_RELEASE_DIR})
+set_tests_properties(release_reproducible PROPERTIES FIXTURES_REQUIRED release RUN_SERIAL TRUE TIMEOUT 1800)

@@ -18,33 +18,33 @@ namespace {
 // Serves `head` and then `tail_size` bytes cut from a fixed block, so a 200 MB file costs 1 MB.
 class PatternSource final : public zentile::ByteSource {
  public:
-  PatternSource(const std::string& head, std::uint64_t tail_size) : head_(head), size_(head.size() + tail_size) {
-    for (std::size_t i = 0; i < block_.size(); ++i) block_[i] = static_cast<char>(i % 61 == 60 ? '\n' : 'a' + i % 26);
+  PatternSource(const std::string& head, std::uint64_t tail_size) : m_head(head), m_size(head.size() + tail_size) {
+    for (std::size_t i = 0; i < m_block.size(); ++i) m_block[i] = static_cast<char>(i % 61 == 60 ? '\n' : 'a' + i % 26);
   }
   std::size_t Read(char* buffer, std::size_t capacity) override {
     std::size_t n = 0;
-    while (n < capacity && pos_ < size_) {
+    while (n < capacity && m_pos < m_size) {
       std::size_t piece;
-      if (pos_ < head_.size()) {
-        piece = std::min<std::uint64_t>(capacity - n, head_.size() - pos_);
-        std::memcpy(buffer + n, head_.data() + pos_, piece);
+      if (m_pos < m_head.size()) {
+        piece = std::min<std::uint64_t>(capacity - n, m_head.size() - m_pos);
+        std::memcpy(buffer + n, m_head.data() + m_pos, piece);
       } else {
-        const std::size_t at = static_cast<std::size_t>((pos_ - head_.size()) % block_.size());
-        piece = static_cast<std::size_t>(std::min<std::uint64_t>({capacity - n, block_.size() - at, size_ - pos_}));
-        std::memcpy(buffer + n, block_.data() + at, piece);
+        const std::size_t at = static_cast<std::size_t>((m_pos - m_head.size()) % m_block.size());
+        piece = static_cast<std::size_t>(std::min<std::uint64_t>({capacity - n, m_block.size() - at, m_size - m_pos}));
+        std::memcpy(buffer + n, m_block.data() + at, piece);
       }
       n += piece;
-      pos_ += piece;
+      m_pos += piece;
     }
     return n;
   }
-  std::uint64_t Size() const { return size_; }
+  std::uint64_t Size() const { return m_size; }
 
  private:
-  const std::string& head_;
-  std::uint64_t size_;
-  std::uint64_t pos_ = 0;
-  std::string block_ = std::string(1024 * 1024, '\0');
+  const std::string& m_head;
+  std::uint64_t m_size;
+  std::uint64_t m_pos = 0;
+  std::string m_block = std::string(1024 * 1024, '\0');
 };
 
 class CountingSink final : public zentile::ByteSink {

@@ -25,18 +25,18 @@ constexpr bool IsBreak(char c) { return c == kLineFeed || c == kCarriageReturn |
 // where the bytes that pass through unchanged begin.
 class EntryReader {
  public:
-  explicit EntryReader(int wanted) : wanted_(static_cast<std::size_t>(std::max(wanted, 0))) {
-    done_ = wanted_ == 0;
+  explicit EntryReader(int wanted) : m_wanted(static_cast<std::size_t>(std::max(wanted, 0))) {
+    m_done = m_wanted == 0;
   }
 
-  bool Done() const { return done_; }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  bool Done() const { return m_done; }
+  const std::vector<std::string>& Lines() const { return m_lines; }
 
   // Takes bytes from the front of `chunk` until the wanted lines are read or the text ends.
   // Returns how many bytes it took; a Ctrl+Z that ends the text is never taken.
   std::size_t Feed(std::string_view chunk) {
     std::size_t pos = 0;
-    while (!done_ && pos < chunk.size()) {
+    while (!m_done && pos < chunk.size()) {
       const char c = chunk[pos];
       if (pending_cr_) {
         pending_cr_ = false;
@@ -45,13 +45,13 @@ class EntryReader {
           EndLine();
           continue;
         }
-        current_ += kCarriageReturn;
+        m_current += kCarriageReturn;
       }
       if (c == kEndOfText) {
         EndText();
         break;
       }
-      started_ = true;
+      m_started = true;
       if (c == kLineFeed) {
         ++pos;
         EndLine();
@@ -62,7 +62,7 @@ class EntryReader {
       } else {
         std::size_t stop = pos + 1;
         while (stop < chunk.size() && !IsBreak(chunk[stop])) ++stop;
-        current_.append(chunk.substr(pos, stop - pos));
+        m_current.append(chunk.substr(pos, stop - pos));
         pos = stop;
       }
     }
@@ -71,33 +71,33 @@ class EntryReader {
 
   // The file ran out before the wanted lines were read.
   void Finish() {
-    if (!done_) EndText();
+    if (!m_done) EndText();
   }
 
  private:
   void EndLine() {
-    lines_.push_back(std::move(current_));
-    current_.clear();
-    started_ = false;
-    if (lines_.size() == wanted_) done_ = true;
+    m_lines.push_back(std::move(m_current));
+    m_current.clear();
+    m_started = false;
+    if (m_lines.size() == m_wanted) m_done = true;
   }
 
   void EndText() {
     if (pending_cr_) {
-      current_ += kCarriageReturn;
+      m_current += kCarriageReturn;
       pending_cr_ = false;
     }
     // A last line without a line end is still a line, but nothing at all after the last end is not.
-    if (started_) EndLine();
-    done_ = true;
+    if (m_started) EndLine();
+    m_done = true;
   }
 
-  std::size_t wanted_;
-  std::vector<std::string> lines_;
-  std::string current_;
-  bool started_ = false;
+  std::size_t m_wanted;
+  std::vector<std::string> m_lines;
+  std::string m_current;
+  bool m_started = false;
   bool pending_cr_ = false;
-  bool done_ = false;
+  bool m_done = false;
 };
 
 int LinesToWrite(int count) { return std::clamp(count, 0, kTileEntries); }
@@ -137,11 +137,11 @@ void WriteEntries(ByteSink& out, const std::vector<std::string>& lines, int writ
 
 class StringSink final : public ByteSink {
  public:
-  explicit StringSink(std::string& target) : target_(target) {}
-  void Write(const char* data, std::size_t size) override { target_.append(data, size); }
+  explicit StringSink(std::string& target) : m_target(target) {}
+  void Write(const char* data, std::size_t size) override { m_target.append(data, size); }
 
  private:
-  std::string& target_;
+  std::string& m_target;
 };
 
 }  // namespace

@@ -17,21 +17,21 @@ constexpr std::size_t kHeaderSize = 2 + 4 * 4;
 
 class ChunkedSource final : public zentile::ByteSource {
  public:
-  ChunkedSource(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+  ChunkedSource(std::string_view data, std::size_t chunk) : m_data(data), m_chunk(chunk) {}
   std::size_t Read(char* buffer, std::size_t capacity) override {
-    if (ended_) std::abort();
-    const std::size_t n = std::min({chunk_, capacity, data_.size() - pos_});
-    std::memcpy(buffer, data_.data() + pos_, n);
-    pos_ += n;
-    ended_ = n == 0;
+    if (m_ended) std::abort();
+    const std::size_t n = std::min({m_chunk, capacity, m_data.size() - m_pos});
+    std::memcpy(buffer, m_data.data() + m_pos, n);
+    m_pos += n;
+    m_ended = n == 0;
     return n;
   }
 
  private:
-  std::string_view data_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-  bool ended_ = false;
+  std::string_view m_data;
+  std::size_t m_chunk;
+  std::size_t m_pos = 0;
+  bool m_ended = false;
 };
 
 class StringSink final : public zentile::ByteSink {

@@ -21,21 +21,21 @@ constexpr MonitorNumbers kMonitors = {5, 6, 7, 8};
 // Hands out a file in pieces of at most `chunk` bytes, the way a slow or a fast file read would.
 class ChunkedSource final : public ByteSource {
  public:
-  ChunkedSource(std::string_view data, std::size_t chunk) : data_(data), chunk_(chunk) {}
+  ChunkedSource(std::string_view data, std::size_t chunk) : m_data(data), m_chunk(chunk) {}
   std::size_t Read(char* buffer, std::size_t capacity) override {
-    if (ended_) ADD_FAILURE() << "Read called again after it reported the end";
-    const std::size_t n = std::min({chunk_, capacity, data_.size() - pos_});
-    std::copy_n(data_.data() + pos_, n, buffer);
-    pos_ += n;
-    ended_ = n == 0;
+    if (m_ended) ADD_FAILURE() << "Read called again after it reported the end";
+    const std::size_t n = std::min({m_chunk, capacity, m_data.size() - m_pos});
+    std::copy_n(m_data.data() + m_pos, n, buffer);
+    m_pos += n;
+    m_ended = n == 0;
     return n;
   }
 
  private:
-  std::string_view data_;
-  std::size_t chunk_;
-  std::size_t pos_ = 0;
-  bool ended_ = false;
+  std::string_view m_data;
+  std::size_t m_chunk;
+  std::size_t m_pos = 0;
+  bool m_ended = false;
 };
 
 class StringSink final : public ByteSink {
@@ -238,44 +238,44 @@ class LongTailFile {
 
 class VerifyingSink final : public ByteSink {
  public:
-  explicit VerifyingSink(std::string_view head) : head_(head) {}
+  explicit VerifyingSink(std::string_view head) : m_head(head) {}
   void Write(const char* data, std::size_t size) override {
     for (std::size_t k = 0; k < size; ++k, ++received) {
-      const char want = received < head_.size() ? head_[received] : LongTailFile::TailByte(received - head_.size());
+      const char want = received < m_head.size() ? m_head[received] : LongTailFile::TailByte(received - m_head.size());
       if (data[k] != want && mismatches++ == 0) first_mismatch = received;
     }
   }
-  std::uint64_t TailReceived() const { return received > head_.size() ? received - head_.size() : 0; }
+  std::uint64_t TailReceived() const { return received > m_head.size() ? received - m_head.size() : 0; }
 
   std::uint64_t received = 0;
   std::uint64_t mismatches = 0;
   std::uint64_t first_mismatch = 0;
 
  private:
-  std::string_view head_;
+  std::string_view m_head;
 };
 
 class LazyTailSource final : public ByteSource {
  public:
   LazyTailSource(std::string_view head, std::uint64_t tail_size, const VerifyingSink& sink)
-      : head_(head), size_(head.size() + tail_size), sink_(sink) {}
+      : m_head(head), m_size(head.size() + tail_size), m_sink(sink) {}
   std::size_t Read(char* buffer, std::size_t capacity) override {
     // Bytes taken from the file but not yet handed on must be held somewhere: keep them bounded.
-    const std::uint64_t tail_read = pos_ > head_.size() ? pos_ - head_.size() : 0;
-    max_held = std::max(max_held, tail_read - std::min(tail_read, sink_.TailReceived()));
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, size_ - pos_));
-    for (std::size_t k = 0; k < n; ++k, ++pos_) {
-      buffer[k] = pos_ < head_.size() ? head_[pos_] : LongTailFile::TailByte(pos_ - head_.size());
+    const std::uint64_t tail_read = m_pos > m_head.size() ? m_pos - m_head.size() : 0;
+    max_held = std::max(max_held, tail_read - std::min(tail_read, m_sink.TailReceived()));
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, m_size - m_pos));
+    for (std::size_t k = 0; k < n; ++k, ++m_pos) {
+      buffer[k] = m_pos < m_head.size() ? m_head[m_pos] : LongTailFile::TailByte(m_pos - m_head.size());
     }
     return n;
   }
   std::uint64_t max_held = 0;
 
  private:
-  std::string_view head_;
-  std::uint64_t size_;
-  std::uint64_t pos_ = 0;
-  const VerifyingSink& sink_;
+  std::string_view m_head;
+  std::uint64_t m_size;
+  std::uint64_t m_pos = 0;
+  const VerifyingSink& m_sink;
 };
 
 TEST(LayoutRewrite, FiftyMegabyteTailIsStreamedNotHeld) {
@@ -302,16 +302,16 @@ TEST(LayoutRewrite, SourceAndSinkErrorsReachTheCaller) {
    public:
     explicit FailingSource(std::size_t fail_at) : fail_at_(fail_at) {}
     std::size_t Read(char* buffer, std::size_t capacity) override {
-      if (pos_ >= fail_at_) throw std::runtime_error("read failed");
-      const std::size_t n = std::min(capacity, fail_at_ - pos_);
-      std::fill_n(buffer, n, pos_ % 7 == 0 ? '\n' : 'x');
-      pos_ += n;
+      if (m_pos >= fail_at_) throw std::runtime_error("read failed");
+      const std::size_t n = std::min(capacity, fail_at_ - m_pos);
+      std::fill_n(buffer, n, m_pos % 7 == 0 ? '\n' : 'x');
+      m_pos += n;
       return n;
     }
 
    private:
     std::size_t fail_at_;
-    std::size_t pos_ = 0;
+    std::size_t m_pos = 0;
   };
   class FailingSink final : public ByteSink {
    public:

@@ -76,26 +76,26 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
         std::fflush(stderr);
     }
     Process p;
-    p.process_ = pi.hProcess;
-    p.thread_ = pi.hThread;
-    p.id_ = pi.dwProcessId;
+    p.m_process = pi.hProcess;
+    p.m_thread = pi.hThread;
+    p.m_id = pi.dwProcessId;
     return p;
 }
 
 Process::Process(Process&& other) noexcept
-    : process_(other.process_), thread_(other.thread_), id_(other.id_) {
-    other.process_ = other.thread_ = nullptr;
-    other.id_ = 0;
+    : m_process(other.m_process), m_thread(other.m_thread), m_id(other.m_id) {
+    other.m_process = other.m_thread = nullptr;
+    other.m_id = 0;
 }
 
 Process& Process::operator=(Process&& other) noexcept {
     if (this != &other) {
         Close();
-        process_ = other.process_;
-        thread_ = other.thread_;
-        id_ = other.id_;
-        other.process_ = other.thread_ = nullptr;
-        other.id_ = 0;
+        m_process = other.m_process;
+        m_thread = other.m_thread;
+        m_id = other.m_id;
+        other.m_process = other.m_thread = nullptr;
+        other.m_id = 0;
     }
     return *this;
 }
@@ -103,37 +103,37 @@ Process& Process::operator=(Process&& other) noexcept {
 Process::~Process() { Close(); }
 
 void Process::Close() noexcept {
-    if (process_) {
-        if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
-            (void)TerminateProcess(process_, 1);
-            (void)WaitForSingleObject(process_, 5000);
+    if (m_process) {
+        if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) {
+            (void)TerminateProcess(m_process, 1);
+            (void)WaitForSingleObject(m_process, 5000);
         }
-        (void)CloseHandle(process_);
+        (void)CloseHandle(m_process);
     }
-    if (thread_) (void)CloseHandle(thread_);
-    process_ = thread_ = nullptr;
-    id_ = 0;
+    if (m_thread) (void)CloseHandle(m_thread);
+    m_process = m_thread = nullptr;
+    m_id = 0;
 }
 
 bool Process::WaitForExit(DWORD ms) const {
-    if (!process_) return true;
-    const DWORD r = WaitForSingleObject(process_, ms);
+    if (!m_process) return true;
+    const DWORD r = WaitForSingleObject(m_process, ms);
     if (r == WAIT_FAILED) ThrowWin32("WaitForSingleObject(process)");
     return r == WAIT_OBJECT_0;
 }
 
 std::optional<DWORD> Process::ExitCode() const {
-    if (!process_) return std::nullopt;
-    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) return std::nullopt;
+    if (!m_process) return std::nullopt;
+    if (WaitForSingleObject(m_process, 0) != WAIT_OBJECT_0) return std::nullopt;
     DWORD code = 0;
-    if (!GetExitCodeProcess(process_, &code)) ThrowWin32("GetExitCodeProcess");
+    if (!GetExitCodeProcess(m_process, &code)) ThrowWin32("GetExitCodeProcess");
     return code;
 }
 
 void Process::Kill() {
-    if (!process_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0) return;
-    if (!TerminateProcess(process_, 1)) ThrowWin32("TerminateProcess");
-    (void)WaitForSingleObject(process_, 5000);
+    if (!m_process || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0) return;
+    if (!TerminateProcess(m_process, 1)) ThrowWin32("TerminateProcess");
+    (void)WaitForSingleObject(m_process, 5000);
 }
 
 std::vector<ProcessInfo> ListProcesses() {
@@ -167,11 +167,11 @@ ProcessFamily::ProcessFamily(DWORD rootId) {
     first.info.id = rootId;
     first.created = CreationTime(root).value_or(0);
     first.handle = root;
-    members_.push_back(std::move(first));
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!stop_) ThrowWin32("CreateEventW(process watcher)");
-    watcher_ = std::thread([this] {
-        while (WaitForSingleObject(stop_, 10) == WAIT_TIMEOUT) {
+    m_members.push_back(std::move(first));
+    m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!m_stop) ThrowWin32("CreateEventW(process watcher)");
+    m_watcher = std::thread([this] {
+        while (WaitForSingleObject(m_stop, 10) == WAIT_TIMEOUT) {
             try {
                 (void)Running();
             } catch (const std::runtime_error&) {
@@ -182,17 +182,17 @@ ProcessFamily::ProcessFamily(DWORD rootId) {
 }
 
 ProcessFamily::~ProcessFamily() {
-    (void)SetEvent(stop_);
-    if (watcher_.joinable()) watcher_.join();
-    (void)CloseHandle(stop_);
-    for (const Member& m : members_) (void)CloseHandle(m.handle);
+    (void)SetEvent(m_stop);
+    if (m_watcher.joinable()) m_watcher.join();
+    (void)CloseHandle(m_stop);
+    for (const Member& m : m_members) (void)CloseHandle(m.handle);
 }
 
 std::vector<ProcessInfo> ProcessFamily::Running() {
     const std::vector<ProcessInfo> all = ListProcesses();
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     const auto member = [&](DWORD id) -> const Member* {
-        for (const Member& m : members_) {
+        for (const Member& m : m_members) {
             if (m.info.id == id) return &m;
         }
         return nullptr;
@@ -215,12 +215,12 @@ std::vector<ProcessInfo> ProcessFamily::Running() {
             child.info = p;
             child.created = *created;
             child.handle = h;
-            members_.push_back(std::move(child));
+            m_members.push_back(std::move(child));
             grew = true;
         }
     }
     std::vector<ProcessInfo> running;
-    for (Member& m : members_) {
+    for (Member& m : m_members) {
         if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
         for (const ProcessInfo& p : all) {
             if (p.id == m.info.id) m.info.exeName = p.exeName;
@@ -236,8 +236,8 @@ bool ProcessFamily::WaitUntilEnded(DWORD timeoutMs) {
 
 void ProcessFamily::EndRunning() {
     (void)Running();
-    std::lock_guard lock(mutex_);
-    for (const Member& m : members_) {
+    std::lock_guard lock(m_mutex);
+    for (const Member& m : m_members) {
         if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
         (void)TerminateProcess(m.handle, 1);
         (void)WaitForSingleObject(m.handle, 5000);

@@ -58,8 +58,8 @@ public:
     Process& operator=(const Process&) = delete;
     ~Process();
 
-    DWORD Id() const { return id_; }
-    HANDLE Handle() const { return process_; }
+    DWORD Id() const { return m_id; }
+    HANDLE Handle() const { return m_process; }
     // True once the process has ended (within `ms`).
     bool WaitForExit(DWORD ms) const;
     // The exit code, or nullopt while the process still runs.
@@ -69,9 +69,9 @@ public:
 
 private:
     void Close() noexcept;
-    HANDLE process_ = nullptr;
-    HANDLE thread_ = nullptr;
-    DWORD id_ = 0;
+    HANDLE m_process = nullptr;
+    HANDLE m_thread = nullptr;
+    DWORD m_id = 0;
 };
 
 // Which top-level window to wait for. An unset caption matches any caption; an empty one only
@@ -198,10 +198,10 @@ private:
         ULONGLONG created = 0;  // FILETIME of its creation
         HANDLE handle = nullptr;
     };
-    std::mutex mutex_;
-    std::vector<Member> members_;
-    HANDLE stop_ = nullptr;
-    std::thread watcher_;
+    std::mutex m_mutex;
+    std::vector<Member> m_members;
+    HANDLE m_stop = nullptr;
+    std::thread m_watcher;
 };
 
 // ---- input ----

@@ -43,15 +43,15 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        logPath_ = ExeDir() + L"\\" + Widen(name) + L".log";
-        (void)DeleteFileW(logPath_.c_str());
+        m_logPath = ExeDir() + L"\\" + Widen(name) + L".log";
+        (void)DeleteFileW(m_logPath.c_str());
     }
 
     // Starts the program and waits for its main dialog; reports how long that took.
     HWND StartMain(const std::wstring& mode = L"") {
         const auto start = Clock::now();
-        app_ = Process::Start(ExeDir() + L"\\selftest_app.exe", L"\"" + logPath_ + L"\" " + mode, ExeDir());
-        HWND main = WaitForWindow(app_.Id(), WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
+        m_app = Process::Start(ExeDir() + L"\\selftest_app.exe", L"\"" + m_logPath + L"\" " + mode, ExeDir());
+        HWND main = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         std::printf("[ timing ] Start -> main dialog visible: %lld ms\n", static_cast<long long>(ms));
         EXPECT_NE(main, nullptr) << "main dialog did not appear";
@@ -61,7 +61,7 @@ protected:
     // Waits for the confirmation dialog: empty caption, owned by `main`.
     HWND WaitForConfirm(HWND main) {
         return WaitForWindow(
-            app_.Id(),
+            m_app.Id(),
             [&](HWND w) {
                 return Matches(w, WindowMatch{L"#32770", L"", true}) && GetWindow(w, GW_OWNER) == main;
             },
@@ -69,13 +69,13 @@ protected:
     }
 
     DWORD ExitCodeAfterExit() {
-        EXPECT_TRUE(app_.WaitForExit(kExitTimeoutMs)) << "program did not end";
-        return app_.ExitCode().value_or(0xFFFFFFFF);
+        EXPECT_TRUE(m_app.WaitForExit(kExitTimeoutMs)) << "program did not end";
+        return m_app.ExitCode().value_or(0xFFFFFFFF);
     }
 
     std::vector<std::string> LogLines() const {
         std::vector<std::string> lines;
-        std::ifstream in(logPath_.c_str());
+        std::ifstream in(m_logPath.c_str());
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
@@ -93,14 +93,14 @@ protected:
         return all;
     }
 
-    std::wstring logPath_;
-    Process app_;
+    std::wstring m_logPath;
+    Process m_app;
 };
 
 TEST_F(SelftestApp, ReadsMainDialogAndChildren) {
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
-    const std::vector<HWND> windows = TopLevelWindows(app_.Id(), true);
+    const std::vector<HWND> windows = TopLevelWindows(m_app.Id(), true);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0], main);
 
@@ -169,7 +169,7 @@ TEST_F(SelftestApp, ReadsSystemMenuAndOpensAboutBox) {
     EXPECT_TRUE(hasClose);
 
     SysCommand(main, IDM_SELFTEST_ABOUT);
-    HWND about = WaitForWindow(app_.Id(), WindowMatch{L"#32770", L"About Selftest", true}, kWindowTimeoutMs);
+    HWND about = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"About Selftest", true}, kWindowTimeoutMs);
     ASSERT_NE(about, nullptr);
     const WindowState s = ReadWindow(about);
     EXPECT_EQ(s.owner, main);
@@ -190,7 +190,7 @@ TEST_F(SelftestApp, ReadsWindowIcons) {
     EXPECT_TRUE(mainIcons.bigIcon);
     EXPECT_TRUE(mainIcons.smallIcon);
     SysCommand(main, IDM_SELFTEST_ABOUT);
-    HWND about = WaitForWindow(app_.Id(), WindowMatch{L"#32770", L"About Selftest", true}, kWindowTimeoutMs);
+    HWND about = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"About Selftest", true}, kWindowTimeoutMs);
     ASSERT_NE(about, nullptr);
     const IconInfo aboutIcons = ReadWindowIcons(about);
     EXPECT_FALSE(aboutIcons.bigIcon);
@@ -264,11 +264,11 @@ TEST_F(SelftestApp, WaitForWindowTimesOutWithNullptr) {
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     const auto start = Clock::now();
-    EXPECT_EQ(WaitForWindow(app_.Id(), WindowMatch{L"#32770", L"No such caption", true}, 300), nullptr);
+    EXPECT_EQ(WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"No such caption", true}, 300), nullptr);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
-    app_.Kill();
-    EXPECT_TRUE(app_.WaitForExit(0));
-    EXPECT_EQ(app_.ExitCode(), std::optional<DWORD>(1));
+    m_app.Kill();
+    EXPECT_TRUE(m_app.WaitForExit(0));
+    EXPECT_EQ(m_app.ExitCode(), std::optional<DWORD>(1));
 }
 
 TEST_F(SelftestApp, QueryThrowsWhenHookDllIsMissing) {
@@ -309,17 +309,17 @@ TEST(Driver, DestructorEndsTheProcess) {
 class Thief {
 public:
     Thief() {
-        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"thief", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
+        m_hwnd = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"thief", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
-    ~Thief() { (void)DestroyWindow(hwnd_); }
+    ~Thief() { (void)DestroyWindow(m_hwnd); }
     void Steal() const {
-        (void)SetForegroundWindow(hwnd_);
-        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == hwnd_; }, 3000));
+        (void)SetForegroundWindow(m_hwnd);
+        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == m_hwnd; }, 3000));
     }
 
 private:
-    HWND hwnd_ = nullptr;
+    HWND m_hwnd = nullptr;
 };
 
 int CountLogged(const std::vector<std::string>& lines, const std::string& line) {
@@ -367,7 +367,7 @@ TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter) {
     wchar_t system[MAX_PATH] = {};
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     Process shell = Process::Start(std::wstring(system) + L"\\cmd.exe",
-                                   L"/c start \"\" selftest_app.exe \"" + logPath_ + L"\"", ExeDir());
+                                   L"/c start \"\" selftest_app.exe \"" + m_logPath + L"\"", ExeDir());
     ProcessFamily family(shell.Id());
     DWORD appId = 0;
     ASSERT_TRUE(WaitUntil(

@@ -6,7 +6,7 @@ packages=(
   cmake make g++ googletest libgtest-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 mingw-w64-tools
   wine64 fonts-wine xvfb xdotool imagemagick
-  clang libclang-rt-14-dev lld llvm python3
+  clang libclang-rt-14-dev lld llvm python3 clang-format
   osslsigncode openssl
 )
 

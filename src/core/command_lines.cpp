@@ -74,7 +74,8 @@ std::wstring Anchored(std::wstring_view programDir, std::wstring_view folder)
         // "C:tools" is relative to the current folder of that drive, which is the
         // program directory's only when it is the same drive.
         if (SameDrive(folder, programDir))
-            return folder.size() == 2 ? std::wstring(programDir) : JoinPath(programDir, folder.substr(2));
+            return folder.size() == 2 ? std::wstring(programDir)
+                                      : JoinPath(programDir, folder.substr(2));
         return std::wstring(folder);
     }
     if (!folder.empty() && IsSeparator(folder[0]))
@@ -85,8 +86,8 @@ std::wstring Anchored(std::wstring_view programDir, std::wstring_view folder)
 
 }  // namespace
 
-std::vector<std::wstring> ToolSearchOrder(std::wstring_view programDir, std::wstring_view searchPath,
-                                          std::wstring_view tool)
+std::vector<std::wstring> ToolSearchOrder(std::wstring_view programDir,
+                                          std::wstring_view searchPath, std::wstring_view tool)
 {
     std::vector<std::wstring> places{JoinPath(programDir, tool)};
     std::wstring folder;

@@ -42,8 +42,8 @@ NeededFiles FilesNeededBy(std::wstring_view parameters);
 // PATH). Folders are separated by semicolons and may be quoted; empty ones are
 // skipped, and a relative one is taken from the program directory, where the
 // interpreter runs.
-std::vector<std::wstring> ToolSearchOrder(std::wstring_view programDir, std::wstring_view searchPath,
-                                          std::wstring_view tool);
+std::vector<std::wstring> ToolSearchOrder(std::wstring_view programDir,
+                                          std::wstring_view searchPath, std::wstring_view tool);
 
 // The error box's texts for a command that is not started because a file is missing.
 std::wstring MissingToolText(std::wstring_view tool, std::wstring_view programDir);

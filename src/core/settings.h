@@ -45,10 +45,10 @@ inline constexpr std::array<SettingKey, 8> kStartupKeys{{
 
 // What start-up takes from info.ini.
 struct StartupSettings {
-    std::uint8_t combo = 0;             // low 8 bits of Combo; non-zero means combined
-    std::int32_t count = kDefaultCount; // COUNT, the number of monitors
-    std::int32_t setting = 0;           // SETTING, non-zero asks for a reassignment
-    std::int32_t setting4K = 0;         // 4KSETTING, non-zero picks A3.txt for it
+    std::uint8_t combo = 0;              // low 8 bits of Combo; non-zero means combined
+    std::int32_t count = kDefaultCount;  // COUNT, the number of monitors
+    std::int32_t setting = 0;            // SETTING, non-zero asks for a reassignment
+    std::int32_t setting4K = 0;          // 4KSETTING, non-zero picks A3.txt for it
     std::array<std::int32_t, 4> monitors = kDefaultMonitors;
 };
 

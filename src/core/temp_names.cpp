@@ -47,8 +47,8 @@ std::wstring TemporaryFileName(std::uint32_t processId, std::uint32_t sequence)
 
 std::optional<std::uint32_t> TemporaryFileCreator(std::wstring_view name)
 {
-    constexpr std::size_t kLength = kTemporaryPrefix.size() + kDigits + 1 + kDigits +
-                                    kTemporarySuffix.size();
+    constexpr std::size_t kLength =
+        kTemporaryPrefix.size() + kDigits + 1 + kDigits + kTemporarySuffix.size();
     if (name.size() != kLength || name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
         name.substr(kLength - kTemporarySuffix.size()) != kTemporarySuffix)
         return std::nullopt;

@@ -18,7 +18,8 @@ std::optional<std::wstring> FindTool(const std::wstring& appDir, std::wstring_vi
     return std::nullopt;
 }
 
-std::optional<std::wstring> MissingFileText(std::wstring_view parameters, const std::wstring& appDir)
+std::optional<std::wstring> MissingFileText(std::wstring_view parameters,
+                                            const std::wstring& appDir)
 {
     const NeededFiles needed = FilesNeededBy(parameters);
     if (!FindTool(appDir, needed.tool))

@@ -16,7 +16,8 @@ std::optional<std::wstring> FindTool(const std::wstring& appDir, std::wstring_vi
 // Why the command `parameters` cannot do its job in `appDir`: the text of the error
 // box that names the missing tool or layout file and where it was looked for.
 // Nothing when both are there.
-std::optional<std::wstring> MissingFileText(std::wstring_view parameters, const std::wstring& appDir);
+std::optional<std::wstring> MissingFileText(std::wstring_view parameters,
+                                            const std::wstring& appDir);
 
 // Starts the system's own cmd.exe with `parameters`, in the program directory
 // and a normal window, without waiting. A command whose tool or layout file is

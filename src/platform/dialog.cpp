@@ -46,7 +46,8 @@ std::optional<DWORD> TemplateStyle(HMODULE module, UINT templateId)
         return std::nullopt;
     const DWORD size = ::SizeofResource(module, found);
     HGLOBAL loaded = ::LoadResource(module, found);
-    const auto* bytes = static_cast<const unsigned char*>(loaded ? ::LockResource(loaded) : nullptr);
+    const auto* bytes =
+        static_cast<const unsigned char*>(loaded ? ::LockResource(loaded) : nullptr);
     if (bytes == nullptr || size < 16)
         return std::nullopt;
     // The extended form begins with version 1 and the signature 0xFFFF, then the
@@ -190,12 +191,9 @@ void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
     HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
     const CentringFacts facts{
-        m_visibleInTemplate,
-        (style & WS_VISIBLE) != 0,
-        (style & WS_CHILD) != 0,
-        now.left != beforeInit.left || now.top != beforeInit.top,
-        owner != nullptr,
-        owner != nullptr && ::IsWindowEnabled(owner) != FALSE,
+        m_visibleInTemplate,     (style & WS_VISIBLE) != 0,
+        (style & WS_CHILD) != 0, now.left != beforeInit.left || now.top != beforeInit.top,
+        owner != nullptr,        owner != nullptr && ::IsWindowEnabled(owner) != FALSE,
     };
     if (!ShouldCentre(facts))
         return;
@@ -209,8 +207,8 @@ void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
         over = FromWin(ownerRect);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
-    HMONITOR nearest = ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd,
-                                           MONITOR_DEFAULTTONEAREST);
+    HMONITOR nearest =
+        ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST);
     if (!::GetMonitorInfoW(nearest, &monitor))
         return;
 
@@ -219,7 +217,6 @@ void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
         Ignore(::SetWindowPos(m_hWnd, nullptr, placed.left, placed.top, 0, 0,
                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
 }
-
 
 namespace {
 // No exception may leave the callback: a list that cannot grow ends the walk.

@@ -57,8 +57,7 @@ protected:
     const UINT m_nIDTemplate;
 
 private:
-    static INT_PTR CALLBACK StaticDialogProc(HWND hwnd, UINT message, WPARAM wParam,
-                                             LPARAM lParam);
+    static INT_PTR CALLBACK StaticDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
     const MessageEntry* FindEntry(UINT message, WPARAM wParam) const;
     void CentreIfUnplaced(const RECT& beforeInit) noexcept;
@@ -71,60 +70,58 @@ private:
 }  // namespace zentile
 
 // Message tables. Inside the table, `ThisClass` names the class being described.
-#define ZT_DECLARE_MESSAGE_MAP()                                         \
-public:                                                                  \
-    static const ::zentile::MessageMap* GetThisMessageMap();             \
-                                                                         \
-protected:                                                               \
-    const ::zentile::MessageMap* GetMessageMap() const override          \
-    {                                                                    \
-        return GetThisMessageMap();                                      \
+#define ZT_DECLARE_MESSAGE_MAP()                                \
+public:                                                         \
+    static const ::zentile::MessageMap* GetThisMessageMap();    \
+                                                                \
+protected:                                                      \
+    const ::zentile::MessageMap* GetMessageMap() const override \
+    {                                                           \
+        return GetThisMessageMap();                             \
     }
 
-#define ZT_BEGIN_MESSAGE_MAP(Class, Base)                                \
-    const ::zentile::MessageMap* Class::GetThisMessageMap()              \
-    {                                                                    \
-        using ThisClass [[maybe_unused]] = Class;                        \
-        using TheBase = Base;                                            \
+#define ZT_BEGIN_MESSAGE_MAP(Class, Base)                   \
+    const ::zentile::MessageMap* Class::GetThisMessageMap() \
+    {                                                       \
+        using ThisClass [[maybe_unused]] = Class;           \
+        using TheBase = Base;                               \
         static const ::zentile::MessageEntry entries[] = {
 
-#define ZT_END_MESSAGE_MAP()                                             \
-        {0, 0, 0, nullptr}};                                             \
-        static const ::zentile::MessageMap map{TheBase::GetThisMessageMap(), entries}; \
-        return &map;                                                     \
+#define ZT_END_MESSAGE_MAP()                                                       \
+    {                                                                              \
+        0, 0, 0, nullptr                                                           \
+    }                                                                              \
+    }                                                                              \
+    ;                                                                              \
+    static const ::zentile::MessageMap map{TheBase::GetThisMessageMap(), entries}; \
+    return &map;                                                                   \
     }
 
-#define ZT_ON_BN_CLICKED(id, Handler)                                    \
-    {WM_COMMAND, BN_CLICKED, (id),                                       \
-     [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT {          \
-         static_cast<ThisClass&>(d).Handler();                           \
-         return 0;                                                       \
+#define ZT_ON_BN_CLICKED(id, Handler)                                                         \
+    {WM_COMMAND, BN_CLICKED, (id), [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass&>(d).Handler();                                                \
+         return 0;                                                                            \
      }},
 
-#define ZT_ON_WM_SYSCOMMAND()                                            \
-    {WM_SYSCOMMAND, 0, 0,                                                \
-     [](::zentile::CDialogBase& d, WPARAM w, LPARAM l) -> LRESULT {      \
-         static_cast<ThisClass&>(d).OnSysCommand(static_cast<UINT>(w), l); \
-         return 0;                                                       \
+#define ZT_ON_WM_SYSCOMMAND()                                                            \
+    {WM_SYSCOMMAND, 0, 0, [](::zentile::CDialogBase& d, WPARAM w, LPARAM l) -> LRESULT { \
+         static_cast<ThisClass&>(d).OnSysCommand(static_cast<UINT>(w), l);               \
+         return 0;                                                                       \
      }},
 
-#define ZT_ON_WM_PAINT()                                                 \
-    {WM_PAINT, 0, 0,                                                     \
-     [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT {          \
-         static_cast<ThisClass&>(d).OnPaint();                           \
-         return 0;                                                       \
+#define ZT_ON_WM_PAINT()                                                        \
+    {WM_PAINT, 0, 0, [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass&>(d).OnPaint();                                  \
+         return 0;                                                              \
      }},
 
-#define ZT_ON_WM_QUERYDRAGICON()                                         \
-    {WM_QUERYDRAGICON, 0, 0,                                             \
-     [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT {          \
+#define ZT_ON_WM_QUERYDRAGICON()                                                         \
+    {WM_QUERYDRAGICON, 0, 0, [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT {  \
          return reinterpret_cast<LRESULT>(static_cast<ThisClass&>(d).OnQueryDragIcon()); \
      }},
 
-#define ZT_ON_WM_TIMER()                                                 \
-    {WM_TIMER, 0, 0,                                                     \
-     [](::zentile::CDialogBase& d, WPARAM w, LPARAM) -> LRESULT {        \
-         static_cast<ThisClass&>(d).OnTimer(static_cast<UINT_PTR>(w));   \
-         return 0;                                                       \
+#define ZT_ON_WM_TIMER()                                                          \
+    {WM_TIMER, 0, 0, [](::zentile::CDialogBase& d, WPARAM w, LPARAM) -> LRESULT { \
+         static_cast<ThisClass&>(d).OnTimer(static_cast<UINT_PTR>(w));            \
+         return 0;                                                                \
      }},
-

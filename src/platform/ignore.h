@@ -5,7 +5,6 @@ namespace zentile {
 
 // Marks a result that is deliberately not looked at: profile writes, timer and
 // menu calls and the like, whose failure changes nothing the user could act on.
-template <class T>
-constexpr void Ignore(T&&) noexcept {}
+template <class T> constexpr void Ignore(T&&) noexcept {}
 
 }  // namespace zentile

@@ -1,8 +1,8 @@
 #include "platform/safe_replace.h"
 
-#include "platform/ignore.h"
 #include "core/path.h"
 #include "core/temp_names.h"
+#include "platform/ignore.h"
 #include "platform/scope_guard.h"
 #include "platform/win_error.h"
 
@@ -255,8 +255,8 @@ DWORD ReplaceSteps::Replace(const std::wstring& original, const std::wstring& te
     return ERROR_SUCCESS;
 }
 
-void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill,
-                       UniqueHandle original, ReplaceSteps& steps)
+void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, UniqueHandle original,
+                       ReplaceSteps& steps)
 {
     // Made in the file's own directory, so that the rename stays on one volume.
     const std::wstring directory = RemoveFileSpec(path);
@@ -264,7 +264,8 @@ void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill,
 
     UniqueHandle file;
     std::wstring tempPath;
-    if (const DWORD error = steps.CreateTemporary(directory, file, tempPath); error != ERROR_SUCCESS)
+    if (const DWORD error = steps.CreateTemporary(directory, file, tempPath);
+        error != ERROR_SUCCESS)
         throw FileError(path, error);
     TemporaryFileSink copy(steps, path, std::move(file), tempPath);
     ScopeGuard removeCopy([&copy, &tempPath] {
@@ -288,8 +289,8 @@ void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill)
 void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept
 {
     try {
-        const std::wstring pattern =
-            JoinPath(directory, std::wstring(kTemporaryPrefix) + L"*" + std::wstring(kTemporarySuffix));
+        const std::wstring pattern = JoinPath(directory, std::wstring(kTemporaryPrefix) + L"*" +
+                                                             std::wstring(kTemporarySuffix));
         WIN32_FIND_DATAW found{};
         // The pattern also matches short names; the rule below looks at the long one.
         const HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);

@@ -61,8 +61,8 @@ public:
 // Any failure leaves `path` exactly as it was and removes the temporary file;
 // it throws what `fill` threw, or the file error of `path` (its name and the
 // system's reason).
-void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill,
-                       UniqueHandle original, ReplaceSteps& steps);
+void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, UniqueHandle original,
+                       ReplaceSteps& steps);
 void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill);
 
 // Removes the program's own temporary files in `directory` that nobody holds

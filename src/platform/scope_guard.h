@@ -5,8 +5,7 @@
 
 namespace zentile {
 
-template <class Action>
-class ScopeGuard {
+template <class Action> class ScopeGuard {
 public:
     explicit ScopeGuard(Action action) : m_action(std::move(action)) {}
     ScopeGuard(const ScopeGuard&) = delete;

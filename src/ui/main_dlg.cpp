@@ -1,20 +1,20 @@
 #include "ui/main_dlg.h"
 
 #include "config/reassign.h"
-#include "core/settings.h"
-#include "core/resolution_class.h"
 #include "core/command_lines.h"
+#include "core/countdown.h"
+#include "core/path.h"
+#include "core/placement.h"
+#include "core/resolution_class.h"
+#include "core/settings.h"
 #include "launch/launcher.h"
 #include "platform/display_modes.h"
 #include "platform/error_box.h"
 #include "platform/handles.h"
 #include "platform/ignore.h"
 #include "platform/module_path.h"
-#include "core/path.h"
 #include "platform/profile.h"
 #include "ui/about_dlg.h"
-#include "core/countdown.h"
-#include "core/placement.h"
 #include "ui/process_state.h"
 
 using namespace zentile;
@@ -46,8 +46,8 @@ BOOL CZentileDlg::OnInitDialog()
     m_szAppDir = RemoveFileSpec(ModuleFileName());
 
     const std::wstring iniPath = SettingsPath(m_szAppDir);
-    const StartupSettings settings = ReadStartupSettings(
-        [&iniPath](std::wstring_view key, int defaultValue) {
+    const StartupSettings settings =
+        ReadStartupSettings([&iniPath](std::wstring_view key, int defaultValue) {
             return ReadProfileInt(iniPath, kSettingsSection, key, defaultValue);
         });
     g_nCombo = settings.combo;

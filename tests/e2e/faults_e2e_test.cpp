@@ -78,7 +78,8 @@ void ExpectWholeDialog(HWND main, int visibleButton)
     ASSERT_NE(s.Child(hiddenButton), nullptr);
     EXPECT_TRUE(s.Child(visibleButton)->visible);
     EXPECT_FALSE(s.Child(hiddenButton)->visible) << "exactly one action button";
-    EXPECT_EQ(s.Child(IDC_CHECK_FHD)->check + s.Child(IDC_CHECK_4K)->check, 1) << "one class is ticked";
+    EXPECT_EQ(s.Child(IDC_CHECK_FHD)->check + s.Child(IDC_CHECK_4K)->check, 1)
+        << "one class is ticked";
 }
 
 class FaultsFile : public ::testing::Test {
@@ -119,7 +120,8 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
     EXPECT_TRUE(app.WaitForExit());
 
     EXPECT_EQ(dir.Read(L"A1.txt"), std::string(kLayout));
-    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kRewriteRequested)) << "the next start tries again";
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kRewriteRequested))
+        << "the next start tries again";
     EXPECT_EQ(SortedNames(dir), before) << "no temporary file stays behind";
 }
 
@@ -130,7 +132,8 @@ TEST_F(FaultsFile, AFailedSettingsWriteLeavesTheFileAsItWasAndTheRunCarriesOn)
     SCOPED_TRACE(fault->name);
     // With no A3.txt to rewrite, the start-up only clears the request; the join
     // still finds its A1.txt.
-    const std::string ini = "[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n";
+    const std::string ini =
+        "[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n";
     ProgramDir dir(FaultyName());
     dir.Remove(L"A3.txt");
     dir.Write(L"info.ini", ini);

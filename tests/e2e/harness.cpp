@@ -99,7 +99,8 @@ std::vector<ToolRun> ProgramDir::Runs() const
     std::vector<ToolRun> runs;
     for (const auto& fields : LogLines(*this)) {
         if (fields.size() == 4)
-            runs.push_back({fields[0], fields[1], fields[2], fields[3], std::chrono::steady_clock::now()});
+            runs.push_back(
+                {fields[0], fields[1], fields[2], fields[3], std::chrono::steady_clock::now()});
     }
     return runs;
 }
@@ -125,17 +126,20 @@ int ProgramDir::Finished() const
 std::vector<ToolRun> ProgramDir::WaitForRuns(std::size_t count, DWORD timeoutMs) const
 {
     std::vector<ToolRun> runs;
-    if (!uidriver::WaitUntil([&] {
-            runs = Runs();
-            return runs.size() >= count;
-        }, timeoutMs, 25)) {
+    if (!uidriver::WaitUntil(
+            [&] {
+                runs = Runs();
+                return runs.size() >= count;
+            },
+            timeoutMs, 25)) {
         // What was still running tells a tool that never started from one that hangs.
         std::string listing;
         for (const uidriver::ProcessInfo& p : uidriver::ListProcesses())
             listing += "  " + std::to_string(p.id) + " (parent " + std::to_string(p.parentId) +
                        ") " + Narrow(p.exeName) + "\n";
         ADD_FAILURE() << "only " << runs.size() << " of " << count
-                      << " tool starts were logged; running processes:\n" << listing;
+                      << " tool starts were logged; running processes:\n"
+                      << listing;
     }
     return runs;
 }
@@ -146,8 +150,7 @@ Zentile::Zentile(const ProgramDir& dir, const std::wstring& args, const Environm
     Start(dir, args, env);
 }
 
-Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env)
-    : m_cwd(cwd.cwd)
+Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env) : m_cwd(cwd.cwd)
 {
     Start(dir, L"", env);
 }
@@ -188,24 +191,29 @@ Zentile::~Zentile()
 
 HWND Zentile::Main(DWORD timeoutMs) const
 {
-    return uidriver::WaitForWindow(Id(), [](HWND w) {
-        return IsDialog(w) && ::GetWindow(w, GW_OWNER) == nullptr && Caption(w).empty();
-    }, timeoutMs);
+    return uidriver::WaitForWindow(
+        Id(),
+        [](HWND w) {
+            return IsDialog(w) && ::GetWindow(w, GW_OWNER) == nullptr && Caption(w).empty();
+        },
+        timeoutMs);
 }
 
 HWND Zentile::WaitForConfirmation(DWORD timeoutMs) const
 {
-    return uidriver::WaitForWindow(Id(), [](HWND w) {
-        return IsDialog(w) && ::GetWindow(w, GW_OWNER) != nullptr && Caption(w).empty();
-    }, timeoutMs);
+    return uidriver::WaitForWindow(
+        Id(),
+        [](HWND w) {
+            return IsDialog(w) && ::GetWindow(w, GW_OWNER) != nullptr && Caption(w).empty();
+        },
+        timeoutMs);
 }
 
 HWND Zentile::WaitForDialog(std::wstring_view caption, DWORD timeoutMs) const
 {
     const std::wstring want(caption);
-    return uidriver::WaitForWindow(Id(), [&want](HWND w) {
-        return IsDialog(w) && Caption(w) == want;
-    }, timeoutMs);
+    return uidriver::WaitForWindow(
+        Id(), [&want](HWND w) { return IsDialog(w) && Caption(w) == want; }, timeoutMs);
 }
 
 bool Zentile::HasWindowWithCaption(std::wstring_view caption) const
@@ -228,7 +236,8 @@ bool Zentile::WaitForAllEnded(DWORD timeoutMs) const
         return true;
     std::wstring names;
     for (const uidriver::ProcessInfo& p : m_family->Running())
-        names += L" " + p.exeName + L" (id " + std::to_wstring(p.id) + L", parent " + std::to_wstring(p.parentId) + L")";
+        names += L" " + p.exeName + L" (id " + std::to_wstring(p.id) + L", parent " +
+                 std::to_wstring(p.parentId) + L")";
     ADD_FAILURE() << "still running:" << Narrow(names);
     return false;
 }
@@ -241,7 +250,8 @@ bool Zentile::Running() const
 std::wstring StaticText(HWND dialog)
 {
     std::wstring text;
-    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (uidriver::ClassName(child) == L"Static") {
             const std::wstring t = uidriver::WindowText(child);
             if (!t.empty())

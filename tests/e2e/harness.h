@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "temp_dir.h"
-#include "win_text.h"
 #include "uidriver/uidriver.h"
+#include "win_text.h"
 
 namespace e2e {
 
@@ -91,9 +91,9 @@ private:
 // The start of most tests: `app`, a Zentile started with the arguments given (those
 // of Zentile's constructors), and `main`, its main dialog. The test stops when the
 // main dialog does not show.
-#define START_ZENTILE(app, main, ...)           \
-    ::e2e::Zentile app(__VA_ARGS__);            \
-    [[maybe_unused]] HWND main = app.Main();    \
+#define START_ZENTILE(app, main, ...)        \
+    ::e2e::Zentile app(__VA_ARGS__);         \
+    [[maybe_unused]] HWND main = app.Main(); \
     ASSERT_NE(main, nullptr)
 
 // The text of a static control of a message box or dialog.

@@ -70,8 +70,10 @@ TEST(MissingFile, AJoinOrSeparationWithoutItsFilesStartsNothingAndRecordsNothing
     const Case cases[] = {
         {"2X2 without Gridweld.exe", kSeparate, L"Gridweld.exe", IDOK, false, L"missing-tool-box"},
         {"2X2 without A1.txt", kSeparate, L"A1.txt", IDOK, true, L"missing-layout-box"},
-        {"Resume without A1_off.txt", kJoined, L"A1_off.txt", IDC_RESUME, true, L"missing-off-layout-box"},
-        {"Resume without Gridweld.exe", kJoined, L"Gridweld.exe", IDC_RESUME, false, L"missing-tool-resume-box"},
+        {"Resume without A1_off.txt", kJoined, L"A1_off.txt", IDC_RESUME, true,
+         L"missing-off-layout-box"},
+        {"Resume without Gridweld.exe", kJoined, L"Gridweld.exe", IDC_RESUME, false,
+         L"missing-tool-resume-box"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -130,7 +132,8 @@ TEST(MissingFile, ACountdownThatRunsOutWithTheToolGoneKeepsTheJoinRecorded)
     ASSERT_NE(app.WaitForConfirmation(), nullptr);
     ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
     // Once the joining double has ended, its file can go.
-    ASSERT_TRUE(WaitUntil([&] { return ::DeleteFileW(dir.File(L"Gridweld.exe").c_str()) != FALSE; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ::DeleteFileW(dir.File(L"Gridweld.exe").c_str()) != FALSE; },
+                          10000));
 
     EXPECT_EQ(CloseErrorBox(app, 30000), NotOnPath(dir, L"Gridweld.exe"));
     ExpectOnlyTheJoinRecorded(app, dir);

@@ -41,15 +41,17 @@ std::string Describe(const RECT& r)
 
 void ExpectInside(const RECT& inner, const RECT& outer)
 {
-    EXPECT_TRUE(inner.left >= outer.left && inner.top >= outer.top &&
-                inner.right <= outer.right && inner.bottom <= outer.bottom)
+    EXPECT_TRUE(inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+                inner.bottom <= outer.bottom)
         << Describe(inner) << " is not inside " << Describe(outer);
 }
 
 void ExpectCentredOver(const RECT& dialog, const RECT& owner)
 {
-    EXPECT_NEAR(Centre(dialog).x, Centre(owner).x, 2) << Describe(dialog) << " over " << Describe(owner);
-    EXPECT_NEAR(Centre(dialog).y, Centre(owner).y, 2) << Describe(dialog) << " over " << Describe(owner);
+    EXPECT_NEAR(Centre(dialog).x, Centre(owner).x, 2)
+        << Describe(dialog) << " over " << Describe(owner);
+    EXPECT_NEAR(Centre(dialog).y, Centre(owner).y, 2)
+        << Describe(dialog) << " over " << Describe(owner);
 }
 
 // Moves the main dialog so that its centre is the screen's, and waits until it is there.
@@ -60,8 +62,10 @@ RECT MoveToScreenCentre(HWND main)
     const int height = before.bottom - before.top;
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    EXPECT_TRUE(::SetWindowPos(main, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    EXPECT_TRUE(WaitUntil([&] { return WindowRect(main).left == x && WindowRect(main).top == y; }, 5000));
+    EXPECT_TRUE(
+        ::SetWindowPos(main, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_TRUE(
+        WaitUntil([&] { return WindowRect(main).left == x && WindowRect(main).top == y; }, 5000));
     return WindowRect(main);
 }
 
@@ -70,7 +74,8 @@ RECT MoveToScreenCentre(HWND main)
 TEST(Placement, ConfirmationCentresOverTheMainDialogInsideTheWorkArea)
 {
     for (const bool moved : {true, false}) {
-        SCOPED_TRACE(moved ? "main dialog moved to the screen's centre" : "main dialog where it starts");
+        SCOPED_TRACE(moved ? "main dialog moved to the screen's centre"
+                           : "main dialog where it starts");
         ProgramDir dir;
         START_ZENTILE(app, main, dir);
         const RECT mainRect = moved ? MoveToScreenCentre(main) : WindowRect(main);
@@ -90,8 +95,8 @@ TEST(Placement, ConfirmationCentresOverTheMainDialogInsideTheWorkArea)
             EXPECT_EQ(checkRect.left, work.left) << Describe(checkRect);
             EXPECT_EQ(checkRect.top, work.top) << Describe(checkRect);
         }
-        Screenshot(::GetDesktopWindow(), moved ? L"placement-confirmation-moved"
-                                               : L"placement-confirmation-start");
+        Screenshot(::GetDesktopWindow(),
+                   moved ? L"placement-confirmation-moved" : L"placement-confirmation-start");
         ClickByMessage(Child(check, IDCANCEL));
         EXPECT_TRUE(app.WaitForExit());
     }
@@ -102,7 +107,8 @@ TEST(Placement, AboutBoxCentresOverTheMainDialogWhereverItIs)
     ProgramDir dir;
     START_ZENTILE(app, main, dir);
     for (const bool moved : {false, true}) {
-        SCOPED_TRACE(moved ? "main dialog moved to the screen's centre" : "main dialog where it starts");
+        SCOPED_TRACE(moved ? "main dialog moved to the screen's centre"
+                           : "main dialog where it starts");
         const RECT mainRect = moved ? MoveToScreenCentre(main) : WindowRect(main);
         SysCommand(main, IDM_ABOUTBOX);
         HWND about = app.WaitForDialog(L"About Zentile");
@@ -110,7 +116,8 @@ TEST(Placement, AboutBoxCentresOverTheMainDialogWhereverItIs)
         const RECT aboutRect = WindowRect(about);
         ExpectInside(aboutRect, WorkArea());
         ExpectCentredOver(aboutRect, mainRect);
-        Screenshot(::GetDesktopWindow(), moved ? L"placement-about-moved" : L"placement-about-start");
+        Screenshot(::GetDesktopWindow(),
+                   moved ? L"placement-about-moved" : L"placement-about-start");
         ClickByMessage(Child(about, IDOK));
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, 5000));
         ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 2000));

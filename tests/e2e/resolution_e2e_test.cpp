@@ -81,7 +81,8 @@ TEST(ResolutionClass, JoinPicksTheLayoutByCountAndClass)
                          Case{"0", L"A1.txt", L"A3.txt"}, Case{"-1", L"A1.txt", L"A3.txt"}}) {
         SCOPED_TRACE(c.count ? c.count : "missing");
         ProgramDir dir;
-        dir.Write(L"info.ini", std::string("[Main]\r\n") + (c.count ? std::string("COUNT=") + c.count + "\r\n" : ""));
+        dir.Write(L"info.ini", std::string("[Main]\r\n") +
+                                   (c.count ? std::string("COUNT=") + c.count + "\r\n" : ""));
         START_ZENTILE(app, main, dir);
         Click(Child(main, IDOK));
         HWND check = app.WaitForConfirmation();

@@ -17,8 +17,9 @@ const char kRewritten[] =
 
 std::string Ini(const char* setting, const char* fourK)
 {
-    return std::string("[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=") + setting + "\r\n4KSETTING=" +
-           fourK + "\r\nMonitor0=3\r\nMonitor1=2\r\nMonitor2=1\r\nMonitor3=0\r\n[Other]\r\nSETTING=5\r\n";
+    return std::string("[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=") + setting +
+           "\r\n4KSETTING=" + fourK +
+           "\r\nMonitor0=3\r\nMonitor1=2\r\nMonitor2=1\r\nMonitor3=0\r\n[Other]\r\nSETTING=5\r\n";
 }
 
 // Starts Zentile, waits for the main dialog, then closes it with Esc.

@@ -49,8 +49,9 @@ TEST(Shell, SystemMenuEndsWithSeparatorAndAbout)
     EXPECT_TRUE(items[items.size() - 2].IsSeparator());
     EXPECT_EQ(items.back().text, L"&About Zentile...");
     EXPECT_EQ(items.back().id, static_cast<UINT>(kAbout));
-    EXPECT_EQ(std::count_if(items.begin(), items.end(),
-                            [](const MenuItem& m) { return m.id == kAbout; }), 1);
+    EXPECT_EQ(
+        std::count_if(items.begin(), items.end(), [](const MenuItem& m) { return m.id == kAbout; }),
+        1);
     PressKey(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
@@ -81,10 +82,18 @@ TEST(Shell, AboutBoxOpensFromTheMaskedCommandsAndClosesEveryWay)
         if (c.command == 0x0010 && c.close == Close::OkClick)
             Screenshot(about, L"about-box");
         switch (c.close) {
-        case Close::OkClick: Click(Child(about, IDOK)); break;
-        case Close::Enter: PressKey(about, VK_RETURN); break;
-        case Close::Esc: PressKey(about, VK_ESCAPE); break;
-        case Close::CloseBox: ClickCloseBox(about); break;
+        case Close::OkClick:
+            Click(Child(about, IDOK));
+            break;
+        case Close::Enter:
+            PressKey(about, VK_RETURN);
+            break;
+        case Close::Esc:
+            PressKey(about, VK_ESCAPE);
+            break;
+        case Close::CloseBox:
+            ClickCloseBox(about);
+            break;
         }
         EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, 5000));
         EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 2000));
@@ -112,15 +121,24 @@ TEST(Shell, EveryWayOfClosingEndsTheProcessAndChangesNothing)
         dir.Write(L"info.ini", kIni);
         START_ZENTILE(app, main, dir, L"/restarted --whatever A1.txt");  // arguments change nothing
         switch (way) {
-        case Way::Esc: PressKey(main, VK_ESCAPE); break;
-        case Way::CloseBox: ClickCloseBox(main); break;
-        case Way::CloseItem: SysCommand(main, SC_CLOSE); break;
-        case Way::AltF4: PressKey(main, VK_F4, true); break;
+        case Way::Esc:
+            PressKey(main, VK_ESCAPE);
+            break;
+        case Way::CloseBox:
+            ClickCloseBox(main);
+            break;
+        case Way::CloseItem:
+            SysCommand(main, SC_CLOSE);
+            break;
+        case Way::AltF4:
+            PressKey(main, VK_F4, true);
+            break;
         }
         EXPECT_TRUE(app.WaitForExit());
         EXPECT_EQ(dir.Read(L"info.ini"), kIni);
         EXPECT_TRUE(dir.Runs().empty());
-        EXPECT_EQ(dir.Names().size(), 10u);  // the exe, the two tools, the six layout files and info.ini
+        EXPECT_EQ(dir.Names().size(),
+                  10u);  // the exe, the two tools, the six layout files and info.ini
     }
 }
 

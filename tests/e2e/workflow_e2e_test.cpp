@@ -15,7 +15,8 @@ namespace {
 const char kSeparate[] = "[Main]\r\nCOUNT=4\r\n";
 const char kJoined[] = "[Main]\r\nCOUNT=4\r\nCombo=1\r\n";
 const char kCombined[] = "[Main]\r\nCombo=1\r\nCOUNT=4\r\nSETTING=0\r\n[Tools]\r\nCombo=9\r\n";
-const char kCombinedResumed[] = "[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=0\r\n[Tools]\r\nCombo=9\r\n";
+const char kCombinedResumed[] =
+    "[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=0\r\n[Tools]\r\nCombo=9\r\n";
 
 std::wstring CountdownText(HWND check)
 {
@@ -57,7 +58,8 @@ TEST(Join, EachWayOutOfTheConfirmation)
         EXPECT_EQ(dir.Read(L"info.ini"), kJoined) << "Combo is written before the confirmation";
 
         if (c.way == Way::Enter) {
-            ASSERT_TRUE(WaitUntil([&] { return CountdownText(check) == L"Count down 14 Sec, then resume"; }, 3000))
+            ASSERT_TRUE(WaitUntil(
+                [&] { return CountdownText(check) == L"Count down 14 Sec, then resume"; }, 3000))
                 << Narrow(CountdownText(check));
             // Another timer's ticks on the main dialog change nothing.
             for (int i = 0; i < 5; ++i)
@@ -67,10 +69,18 @@ TEST(Join, EachWayOutOfTheConfirmation)
             Screenshot(check, L"confirmation-countdown");
         }
         switch (c.way) {
-        case Way::Enter: PressKey(check, VK_RETURN); break;
-        case Way::OkClick: Click(Child(check, IDCANCEL)); break;
-        case Way::Esc: PressKey(check, VK_ESCAPE); break;
-        case Way::CloseBox: ClickCloseBox(check); break;
+        case Way::Enter:
+            PressKey(check, VK_RETURN);
+            break;
+        case Way::OkClick:
+            Click(Child(check, IDCANCEL));
+            break;
+        case Way::Esc:
+            PressKey(check, VK_ESCAPE);
+            break;
+        case Way::CloseBox:
+            ClickCloseBox(check);
+            break;
         }
         EXPECT_TRUE(app.WaitForExit());
         // Nothing else may follow: once every process it started has ended, the log is final.
@@ -180,6 +190,7 @@ TEST(Launcher, ACmdExeInTheProgramOrCurrentDirectoryIsNeverRun)
     PressKey(check, VK_RETURN);
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());
-    EXPECT_EQ(Started(dir.Runs()), (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Modeswap.exe"}));
+    EXPECT_EQ(Started(dir.Runs()),
+              (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Modeswap.exe"}));
     EXPECT_TRUE(elsewhere.Runs().empty());
 }

@@ -1,5 +1,5 @@
-#include "core/resolution_class.h"
 #include "core/command_lines.h"
+#include "core/resolution_class.h"
 
 #include <gtest/gtest.h>
 
@@ -122,17 +122,30 @@ TEST(CommandLines, TheToolIsLookedForInTheProgramDirectoryThenOnTheSearchPath)
     };
     const Case cases[] = {
         {"no search path", L"C:\\Wall", L"", {L"C:\\Wall\\Gridweld.exe"}},
-        {"in order, empty folders skipped", L"C:\\Wall", L";C:\\windows\\system32;;D:\\Tools;",
-         {L"C:\\Wall\\Gridweld.exe", L"C:\\windows\\system32\\Gridweld.exe", L"D:\\Tools\\Gridweld.exe"}},
-        {"quoted, with blanks and a semicolon", L"C:\\Wall",
+        {"in order, empty folders skipped",
+         L"C:\\Wall",
+         L";C:\\windows\\system32;;D:\\Tools;",
+         {L"C:\\Wall\\Gridweld.exe", L"C:\\windows\\system32\\Gridweld.exe",
+          L"D:\\Tools\\Gridweld.exe"}},
+        {"quoted, with blanks and a semicolon",
+         L"C:\\Wall",
          L"\"C:\\Program Files\\Wall;2\";C:\\a b",
-         {L"C:\\Wall\\Gridweld.exe", L"C:\\Program Files\\Wall;2\\Gridweld.exe", L"C:\\a b\\Gridweld.exe"}},
-        {"a share", L"C:\\Wall", L"\\\\server\\tools", {L"C:\\Wall\\Gridweld.exe", L"\\\\server\\tools\\Gridweld.exe"}},
-        {"relative folders are the program directory's", L"Z:\\tmp\\wall", L".;bin;\\tools;Z:sub;C:other;Z:",
-         {L"Z:\\tmp\\wall\\Gridweld.exe", L"Z:\\tmp\\wall\\.\\Gridweld.exe", L"Z:\\tmp\\wall\\bin\\Gridweld.exe",
-          L"Z:\\tools\\Gridweld.exe", L"Z:\\tmp\\wall\\sub\\Gridweld.exe", L"C:other\\Gridweld.exe",
+         {L"C:\\Wall\\Gridweld.exe", L"C:\\Program Files\\Wall;2\\Gridweld.exe",
+          L"C:\\a b\\Gridweld.exe"}},
+        {"a share",
+         L"C:\\Wall",
+         L"\\\\server\\tools",
+         {L"C:\\Wall\\Gridweld.exe", L"\\\\server\\tools\\Gridweld.exe"}},
+        {"relative folders are the program directory's",
+         L"Z:\\tmp\\wall",
+         L".;bin;\\tools;Z:sub;C:other;Z:",
+         {L"Z:\\tmp\\wall\\Gridweld.exe", L"Z:\\tmp\\wall\\.\\Gridweld.exe",
+          L"Z:\\tmp\\wall\\bin\\Gridweld.exe", L"Z:\\tools\\Gridweld.exe",
+          L"Z:\\tmp\\wall\\sub\\Gridweld.exe", L"C:other\\Gridweld.exe",
           L"Z:\\tmp\\wall\\Gridweld.exe"}},
-        {"a program directory at a drive's root", L"C:\\", L"C:\\tools\\",
+        {"a program directory at a drive's root",
+         L"C:\\",
+         L"C:\\tools\\",
          {L"C:\\\\Gridweld.exe", L"C:\\tools\\\\Gridweld.exe"}},
     };
     for (const Case& c : cases) {

@@ -33,9 +33,9 @@ TEST(StartupSettings, MissingFileGivesTheDefaultsAfterEightReadsInOrder)
     EXPECT_EQ(s.setting, 0);
     EXPECT_EQ(s.setting4K, 0);
     EXPECT_EQ(s.monitors, (std::array<std::int32_t, 4>{0, 1, 2, 3}));
-    EXPECT_EQ(p.reads, (std::vector<std::wstring>{L"Combo", L"COUNT", L"SETTING", L"4KSETTING",
-                                                  L"Monitor0", L"Monitor1", L"Monitor2",
-                                                  L"Monitor3"}));
+    EXPECT_EQ(p.reads,
+              (std::vector<std::wstring>{L"Combo", L"COUNT", L"SETTING", L"4KSETTING", L"Monitor0",
+                                         L"Monitor1", L"Monitor2", L"Monitor3"}));
 }
 
 TEST(StartupSettings, ComboKeepsOnlyItsLowEightBits)
@@ -44,8 +44,8 @@ TEST(StartupSettings, ComboKeepsOnlyItsLowEightBits)
         std::uint32_t raw;
         std::uint8_t combo;
     };
-    for (const Case c : {Case{1, 1}, Case{256, 0}, Case{257, 1}, Case{0xFFFFFFFFu, 0xFF},
-                         Case{0x100u * 7, 0}}) {
+    for (const Case c :
+         {Case{1, 1}, Case{256, 0}, Case{257, 1}, Case{0xFFFFFFFFu, 0xFF}, Case{0x100u * 7, 0}}) {
         SCOPED_TRACE(c.raw);
         FakeProfile p;
         p.values[L"Combo"] = c.raw;
@@ -56,8 +56,11 @@ TEST(StartupSettings, ComboKeepsOnlyItsLowEightBits)
 TEST(StartupSettings, NegativeAndHugeValuesAreTakenAsSigned32Bit)
 {
     FakeProfile p;
-    p.values = {{L"COUNT", 0xFFFFFFFFu}, {L"Monitor2", 0xFFFFFFF4u}, {L"Monitor3", 12},
-                {L"SETTING", 0x80000000u}, {L"4KSETTING", 7}};
+    p.values = {{L"COUNT", 0xFFFFFFFFu},
+                {L"Monitor2", 0xFFFFFFF4u},
+                {L"Monitor3", 12},
+                {L"SETTING", 0x80000000u},
+                {L"4KSETTING", 7}};
     const StartupSettings s = ReadStartupSettings(p.Reader());
     EXPECT_EQ(s.count, -1);
     EXPECT_EQ(s.monitors[2], -12);

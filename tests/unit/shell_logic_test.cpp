@@ -1,5 +1,5 @@
-#include "core/path.h"
 #include "core/countdown.h"
+#include "core/path.h"
 #include "core/placement.h"
 
 #include <gtest/gtest.h>

@@ -35,7 +35,8 @@ TEST(TemporaryNames, LookAlikesAreNotOurs)
              L"ztl1A2B.tmp",
              L"A1.txt",
          }) {
-        SCOPED_TRACE(testing::Message() << std::string(name, name + std::wstring_view(name).size()));
+        SCOPED_TRACE(testing::Message()
+                     << std::string(name, name + std::wstring_view(name).size()));
         EXPECT_FALSE(TemporaryFileCreator(name).has_value());
         EXPECT_FALSE(IsRemovableLeftover(name));
     }

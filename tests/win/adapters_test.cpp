@@ -8,17 +8,17 @@
 #include <cstdlib>
 
 #include "config/reassign.h"
-#include "core/settings.h"
 #include "core/command_lines.h"
+#include "core/path.h"
+#include "core/settings.h"
+#include "core/temp_names.h"
 #include "launch/launcher.h"
 #include "platform/display_modes.h"
 #include "platform/file_lookup.h"
 #include "platform/module_path.h"
-#include "core/path.h"
 #include "platform/profile.h"
 #include "platform/restart.h"
 #include "platform/shell.h"
-#include "core/temp_names.h"
 #include "temp_dir.h"
 
 using namespace zentile;
@@ -38,7 +38,8 @@ TEST(Profile, MissingFileSectionOrKeyGiveTheDefault)
     EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"COUNT", 4), 2u);
     EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Combo", 0), 257u);
     EXPECT_EQ(static_cast<std::int32_t>(ReadProfileInt(ini, kSettingsSection, L"Monitor1", 1)), -3);
-    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Monitor2", 2), 0u);  // not a number: what the platform gives
+    EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Monitor2", 2),
+              0u);  // not a number: what the platform gives
     EXPECT_EQ(ReadProfileInt(ini, kSettingsSection, L"Monitor3", 3), 3u);
 }
 
@@ -66,12 +67,14 @@ TEST(Profile, WriteLeavesEveryOtherSectionKeyAndValueAlone)
     dir.Write(L"info.ini",
               "; wall in hall B\r\n[Main]\r\nCombo=1\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_TRUE(
+        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone));
+    EXPECT_TRUE(
+        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone));
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=0\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
@@ -84,8 +87,10 @@ TEST(Profile, AFileLockedByAnotherProgramIsNotChanged)
     HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
-    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, 7), 7u);  // unreadable: the default
+    EXPECT_FALSE(
+        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, 7),
+              7u);  // unreadable: the default
     ::CloseHandle(held);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
 }
@@ -97,7 +102,8 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
         SCOPED_TRACE("read-only");
         dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-        EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        EXPECT_FALSE(
+            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL));
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
@@ -107,14 +113,16 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
         HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_FALSE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        EXPECT_FALSE(
+            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
         ::CloseHandle(held);
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
     }
     {
         SCOPED_TRACE("missing directory");
-        EXPECT_FALSE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo, kComboJoined));
+        EXPECT_FALSE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo,
+                                      kComboJoined));
         EXPECT_FALSE(dir.Exists(L"gone"));
     }
 }
@@ -133,7 +141,8 @@ TEST(Profile, AWriteFirstRemovesItsOwnLeftoversThatNobodyHolds)
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_TRUE(
+        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
     ::CloseHandle(h);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=0\r\n");
     EXPECT_FALSE(dir.Exists(leftover));
@@ -146,8 +155,8 @@ TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)
 {
     for (const wchar_t* path :
          {L"C:\\Zentile.exe", L"C:\\a\\b\\Zentile.exe", L"Z:\\tmp\\with blank\\Zentile.exe",
-          L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share", L"Zentile.exe", L"C:\\",
-          L"C:", L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe"}) {
+          L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share", L"Zentile.exe", L"C:\\", L"C:",
+          L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe"}) {
         SCOPED_TRACE(path);
         std::wstring shell(path);
         shell.resize(shell.size() + 1);
@@ -186,7 +195,8 @@ TEST(Restart, RegistersTheMarkerWithFlagsZero)
 TEST(Shell, TheSystemsInterpreterExists)
 {
     const std::wstring cmd = InterpreterPath(SystemDirectory());
-    EXPECT_NE(::GetFileAttributesW(cmd.c_str()), INVALID_FILE_ATTRIBUTES) << std::string(cmd.begin(), cmd.end());
+    EXPECT_NE(::GetFileAttributesW(cmd.c_str()), INVALID_FILE_ATTRIBUTES)
+        << std::string(cmd.begin(), cmd.end());
 }
 
 TEST(Shell, AProgramThatCannotBeStartedReportsWhy)
@@ -276,7 +286,8 @@ TEST(ToolLookup, AMissingToolIsNamedBeforeAMissingLayoutFile)
     EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), std::nullopt);
 
     EXPECT_EQ(MissingFileText(kConfirm, program.Path()),
-              L"Zentile could not find Modeswap.exe in " + program.Path() + L" or on the search path.");
+              L"Zentile could not find Modeswap.exe in " + program.Path() +
+                  L" or on the search path.");
     program.Write(L"Modeswap.exe", "MZ");
     EXPECT_EQ(MissingFileText(kConfirm, program.Path()), std::nullopt);
 }

@@ -223,7 +223,8 @@ TEST(DialogLayer, AnExceptionFromAHandlerIsShownAndTheDialogGoesOn)
     dlg.throwOnTen = true;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.tens, 2);
-    EXPECT_EQ(watcher.Texts(), (std::vector<std::wstring>{L"the handler failed", L"the handler failed"}));
+    EXPECT_EQ(watcher.Texts(),
+              (std::vector<std::wstring>{L"the handler failed", L"the handler failed"}));
 }
 
 TEST(DialogLayer, AnExceptionFromInitialisationIsShownAndTheDialogStillOpens)
@@ -294,16 +295,35 @@ TEST(DialogLayer, AHiddenUnplacedDialogFirstShowsCentredOverItsOwnerOnTheScreen)
         POINT at;
     };
     const Case cases[] = {
-        {"owned, owner in view", kTestTemplate, RECT{300, 200, 900, 600}, true, {},
-         Expect::Centre, {600, 400}},
+        {"owned, owner in view",
+         kTestTemplate,
+         RECT{300, 200, 900, 600},
+         true,
+         {},
+         Expect::Centre,
+         {600, 400}},
         {"unowned", kTestTemplate, {}, false, {}, Expect::Centre, workCentre},
-        {"owner hidden", kTestTemplate, RECT{300, 200, 900, 600}, false, {}, Expect::Centre,
+        {"owner hidden",
+         kTestTemplate,
+         RECT{300, 200, 900, 600},
+         false,
+         {},
+         Expect::Centre,
          workCentre},
-        {"owner at the bottom right", kTestTemplate,
-         RECT{work.right - 50, work.bottom - 20, work.right, work.bottom}, true, {},
-         Expect::BottomRightInWork, {}},
-        {"placed by its initialisation", kTestTemplate, RECT{300, 200, 900, 600}, true,
-         POINT{37, 41}, Expect::TopLeft, {37, 41}},
+        {"owner at the bottom right",
+         kTestTemplate,
+         RECT{work.right - 50, work.bottom - 20, work.right, work.bottom},
+         true,
+         {},
+         Expect::BottomRightInWork,
+         {}},
+        {"placed by its initialisation",
+         kTestTemplate,
+         RECT{300, 200, 900, 600},
+         true,
+         POINT{37, 41},
+         Expect::TopLeft,
+         {37, 41}},
         {"shown from creation", kVisibleTemplate, {}, false, {}, Expect::TopLeft, {0, 0}},
     };
     for (const Case& c : cases) {

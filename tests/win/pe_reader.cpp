@@ -4,8 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/module_path.h"
 #include "core/path.h"
+#include "platform/module_path.h"
 
 namespace testing_pe {
 
@@ -36,8 +36,7 @@ std::wstring BuiltZentileExe()
 }
 
 namespace {
-template <class T>
-T At(const std::vector<std::uint8_t>& f, std::size_t offset)
+template <class T> T At(const std::vector<std::uint8_t>& f, std::size_t offset)
 {
     if (offset + sizeof(T) > f.size())
         throw std::runtime_error("truncated PE file");
@@ -98,8 +97,7 @@ struct Cursor {
     const std::uint8_t* p;
     const std::uint8_t* begin;
     const std::uint8_t* end;
-    template <class T>
-    T Get()
+    template <class T> T Get()
     {
         if (p + sizeof(T) > end)
             throw std::runtime_error("truncated dialog template");
@@ -136,7 +134,7 @@ struct Cursor {
 std::wstring PredefinedClass(const std::wstring& name)
 {
     static const std::pair<const wchar_t*, const wchar_t*> names[] = {
-        {L"#128", L"Button"}, {L"#129", L"Edit"},      {L"#130", L"Static"},
+        {L"#128", L"Button"},  {L"#129", L"Edit"},      {L"#130", L"Static"},
         {L"#131", L"ListBox"}, {L"#132", L"ScrollBar"}, {L"#133", L"ComboBox"}};
     for (auto [ordinal, cls] : names) {
         if (name == ordinal)

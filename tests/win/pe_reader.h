@@ -31,8 +31,9 @@ struct TemplateItem {
     std::uint32_t helpId, exStyle, style;
     std::int16_t x, y, cx, cy;
     std::int32_t id;
-    std::wstring className;  // "#0x0080" style names for predefined ordinals: "Button", "Static", ...
-    std::wstring title;      // "#<n>" for an ordinal
+    std::wstring
+        className;       // "#0x0080" style names for predefined ordinals: "Button", "Static", ...
+    std::wstring title;  // "#<n>" for an ordinal
     std::uint16_t extraBytes;
 };
 struct DialogTemplate {
@@ -49,6 +50,7 @@ DialogTemplate ParseDialogTemplate(const std::uint8_t* data, std::size_t size);
 
 // A resource of the module as raw bytes (empty when missing).
 std::vector<std::uint8_t> ResourceBytes(HMODULE module, const wchar_t* type, const wchar_t* name,
-                                        WORD language = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+                                        WORD language = MAKELANGID(LANG_ENGLISH,
+                                                                   SUBLANG_ENGLISH_US));
 
 }  // namespace testing_pe

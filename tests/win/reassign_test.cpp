@@ -10,8 +10,8 @@
 
 #include "config/reassign.h"
 #include "core/settings.h"
-#include "platform/profile.h"
 #include "core/temp_names.h"
+#include "platform/profile.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 
@@ -37,11 +37,13 @@ protected:
     }
     std::int32_t Setting() const
     {
-        return static_cast<std::int32_t>(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"SETTING", -99));
+        return static_cast<std::int32_t>(
+            ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"SETTING", -99));
     }
     void Run(std::int32_t setting4K, std::int32_t count, LayoutFileSystem& files)
     {
-        ReassignLayoutMonitors(dir.Path(), dir.File(L"info.ini"), setting4K, count, kMonitors, files);
+        ReassignLayoutMonitors(dir.Path(), dir.File(L"info.ini"), setting4K, count, kMonitors,
+                               files);
     }
     void Run(std::int32_t setting4K, std::int32_t count)
     {
@@ -99,12 +101,12 @@ std::wstring AccessList(const std::wstring& path)
     DWORD needed = 0;
     ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
     std::vector<unsigned char> sd(needed);
-    if (needed == 0 || !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(),
-                                           needed, &needed))
+    if (needed == 0 ||
+        !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed))
         return L"<unreadable>";
     wchar_t* text = nullptr;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd.data(), SDDL_REVISION_1,
-                                                              DACL_SECURITY_INFORMATION, &text, nullptr))
+    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            sd.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
         return L"<unconvertible>";
     std::wstring result(text);
     ::LocalFree(text);
@@ -139,8 +141,8 @@ TEST_F(Reassign, KeepsTheFilesAccessList)
     ASSERT_FALSE(user.empty());
     const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
     PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                      &sd, nullptr));
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        sddl.c_str(), SDDL_REVISION_1, &sd, nullptr));
     ASSERT_TRUE(::SetFileSecurityW(dir.File(L"A1.txt").c_str(), DACL_SECURITY_INFORMATION, sd));
     ::LocalFree(sd);
     const std::wstring before = AccessList(dir.File(L"A1.txt"));

@@ -87,19 +87,17 @@ TEST(BuiltImage, IsA64BitGuiImageWithTheHardeningFlags)
     EXPECT_EQ(pe.subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
     EXPECT_EQ(pe.majorSubsystemVersion, 6);
     EXPECT_EQ(pe.minorSubsystemVersion, 0);
-    const std::uint16_t flags = IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA |
-                                IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE |
-                                IMAGE_DLLCHARACTERISTICS_NX_COMPAT |
-                                IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE;
+    const std::uint16_t flags =
+        IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA | IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE |
+        IMAGE_DLLCHARACTERISTICS_NX_COMPAT | IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE;
     EXPECT_EQ(pe.dllCharacteristics & flags, flags) << std::hex << pe.dllCharacteristics;
 }
 
 TEST(BuiltImage, ImportsOnlyDllsThatShipWithWindows)
 {
     const PeInfo pe = ReadPe(ReadFileBytes(BuiltZentileExe()));
-    const std::set<std::string> system{"kernel32.dll", "user32.dll",  "gdi32.dll",
-                                       "shell32.dll",  "comctl32.dll", "msvcrt.dll",
-                                       "advapi32.dll", "shlwapi.dll"};
+    const std::set<std::string> system{"kernel32.dll", "user32.dll", "gdi32.dll",    "shell32.dll",
+                                       "comctl32.dll", "msvcrt.dll", "advapi32.dll", "shlwapi.dll"};
     ASSERT_FALSE(pe.importedDlls.empty());
     for (std::string dll : pe.importedDlls) {
         std::transform(dll.begin(), dll.end(), dll.begin(),
@@ -124,13 +122,18 @@ TEST_F(BuiltExe, MainDialogTemplate)
     EXPECT_EQ(t.italic, 0);
     EXPECT_EQ(t.charset, 1);
     const DWORD child = WS_CHILD;
-    ExpectItems(t, {
-        {IDOK, L"Button", L"2X2", child | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 51, 27, 57, 29},
-        {IDCANCEL, L"Button", L"Resume", child | BS_PUSHBUTTON | WS_TABSTOP, 7, 63, 50, 14},
-        {IDC_CHECK_FHD, L"Button", L"FHD", child | BS_AUTOCHECKBOX | BS_ICON | WS_TABSTOP, 7, 18, 40, 13},
-        {IDC_CHECK_4K, L"Button", L"4K", child | BS_AUTOCHECKBOX | BS_ICON | WS_TABSTOP, 7, 38, 36, 14},
-        {IDC_RESUME, L"Button", L"Resume", child | BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 51, 27, 57, 29},
-    });
+    ExpectItems(
+        t, {
+               {IDOK, L"Button", L"2X2", child | BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 51, 27,
+                57, 29},
+               {IDCANCEL, L"Button", L"Resume", child | BS_PUSHBUTTON | WS_TABSTOP, 7, 63, 50, 14},
+               {IDC_CHECK_FHD, L"Button", L"FHD", child | BS_AUTOCHECKBOX | BS_ICON | WS_TABSTOP, 7,
+                18, 40, 13},
+               {IDC_CHECK_4K, L"Button", L"4K", child | BS_AUTOCHECKBOX | BS_ICON | WS_TABSTOP, 7,
+                38, 36, 14},
+               {IDC_RESUME, L"Button", L"Resume", child | BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE,
+                51, 27, 57, 29},
+           });
 }
 
 TEST_F(BuiltExe, MainDialogAndConfirmationHaveAnEmptyDynamicLayout)
@@ -163,18 +166,21 @@ TEST_F(BuiltExe, AboutBoxTemplate)
     const std::wstring notice = t.items[2].title;
     EXPECT_FALSE(notice.empty());
     ExpectItems(t, {
-        {-1, L"Static", L"#128", child | SS_ICON, 14, 14, 21, 20},
-        {-1, L"Static", L"Zentile, Version 1.0", child | SS_LEFT | SS_NOPREFIX | WS_GROUP, 42, 14, 114, 8},
-        {-1, L"Static", notice.c_str(), child | SS_LEFT | WS_GROUP, 42, 26, 114, 8},
-        {IDOK, L"Button", L"OK", child | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 113, 41, 50, 14},
-    });
+                       {-1, L"Static", L"#128", child | SS_ICON, 14, 14, 21, 20},
+                       {-1, L"Static", L"Zentile, Version 1.0",
+                        child | SS_LEFT | SS_NOPREFIX | WS_GROUP, 42, 14, 114, 8},
+                       {-1, L"Static", notice.c_str(), child | SS_LEFT | WS_GROUP, 42, 26, 114, 8},
+                       {IDOK, L"Button", L"OK", child | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP,
+                        113, 41, 50, 14},
+                   });
 }
 
 TEST_F(BuiltExe, ConfirmationTemplate)
 {
     const DialogTemplate t = Template(IDD_CHECK_DIALOG);
     EXPECT_EQ(t.style, static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME |
-                                          DS_SETFONT | DS_FIXEDSYS)) << std::hex << t.style;
+                                          DS_SETFONT | DS_FIXEDSYS))
+        << std::hex << t.style;
     EXPECT_EQ(t.exStyle, 0u);
     EXPECT_EQ((std::array<int, 4>{t.x, t.y, t.cx, t.cy}), (std::array<int, 4>{0, 0, 262, 134}));
     EXPECT_EQ(t.title, L"");
@@ -183,17 +189,19 @@ TEST_F(BuiltExe, ConfirmationTemplate)
     EXPECT_EQ(t.weight, 700);
     EXPECT_EQ(t.charset, 1);
     const DWORD child = WS_CHILD;
-    ExpectItems(t, {
-        {IDOK, L"Button", L"Wrong", child | BS_DEFPUSHBUTTON | WS_TABSTOP, 56, 97, 50, 14},
-        {IDCANCEL, L"Button", L"OK", child | BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 152, 97, 50, 14},
-        {IDC_STATIC_MESSAGE, L"Static",
-         L"\"Monitors combined. Please check and change resolution by Windows setting.\"",
-         child | SS_LEFT | WS_GROUP | WS_VISIBLE, 23, 20, 207, 16},
-        {IDC_STATIC_COUNTDOWN, L"Static", L"Count down 15 Sec, then resume",
-         child | SS_LEFT | WS_GROUP | WS_VISIBLE, 23, 52, 191, 18},
-        {IDC_STATIC_HINT, L"Static", L"Push \"Enter\" key or click \"OK\"",
-         child | SS_LEFT | WS_GROUP | WS_VISIBLE, 132, 75, 108, 16},
-    });
+    ExpectItems(
+        t, {
+               {IDOK, L"Button", L"Wrong", child | BS_DEFPUSHBUTTON | WS_TABSTOP, 56, 97, 50, 14},
+               {IDCANCEL, L"Button", L"OK", child | BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 152,
+                97, 50, 14},
+               {IDC_STATIC_MESSAGE, L"Static",
+                L"\"Monitors combined. Please check and change resolution by Windows setting.\"",
+                child | SS_LEFT | WS_GROUP | WS_VISIBLE, 23, 20, 207, 16},
+               {IDC_STATIC_COUNTDOWN, L"Static", L"Count down 15 Sec, then resume",
+                child | SS_LEFT | WS_GROUP | WS_VISIBLE, 23, 52, 191, 18},
+               {IDC_STATIC_HINT, L"Static", L"Push \"Enter\" key or click \"OK\"",
+                child | SS_LEFT | WS_GROUP | WS_VISIBLE, 132, 75, 108, 16},
+           });
 }
 
 TEST_F(BuiltExe, StringTableHoldsOnlyTheAboutEntry)
@@ -238,9 +246,13 @@ TEST_F(BuiltExe, EveryResourceIsUsEnglish)
                             ++walk3->count;
                             if (lang != kUsEnglish)
                                 walk3->wrong.push_back(
-                                    (IS_INTRESOURCE(t3) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(t3)) : std::wstring(t3)) +
+                                    (IS_INTRESOURCE(t3)
+                                         ? std::to_wstring(reinterpret_cast<ULONG_PTR>(t3))
+                                         : std::wstring(t3)) +
                                     L"/" +
-                                    (IS_INTRESOURCE(n3) ? std::to_wstring(reinterpret_cast<ULONG_PTR>(n3)) : std::wstring(n3)));
+                                    (IS_INTRESOURCE(n3)
+                                         ? std::to_wstring(reinterpret_cast<ULONG_PTR>(n3))
+                                         : std::wstring(n3)));
                             return TRUE;
                         },
                         w2);
@@ -259,7 +271,8 @@ TEST_F(BuiltExe, IconGroupHasThirteenImagesInOrder)
     ::EnumResourceNamesW(
         s_module, RT_GROUP_ICON,
         [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) -> BOOL {
-            reinterpret_cast<std::vector<ULONG_PTR>*>(out)->push_back(reinterpret_cast<ULONG_PTR>(name));
+            reinterpret_cast<std::vector<ULONG_PTR>*>(out)->push_back(
+                reinterpret_cast<ULONG_PTR>(name));
             return TRUE;
         },
         reinterpret_cast<LONG_PTR>(&groups));
@@ -273,9 +286,9 @@ TEST_F(BuiltExe, IconGroupHasThirteenImagesInOrder)
     struct Entry {
         unsigned size, bpp, colours;
     };
-    const Entry expected[13] = {{48, 4, 16}, {32, 4, 16},  {24, 4, 16}, {16, 4, 16}, {48, 8, 0},
-                                {32, 8, 0},  {24, 8, 0},   {16, 8, 0},  {256, 32, 0}, {48, 32, 0},
-                                {32, 32, 0}, {24, 32, 0},  {16, 32, 0}};
+    const Entry expected[13] = {{48, 4, 16}, {32, 4, 16}, {24, 4, 16}, {16, 4, 16},  {48, 8, 0},
+                                {32, 8, 0},  {24, 8, 0},  {16, 8, 0},  {256, 32, 0}, {48, 32, 0},
+                                {32, 32, 0}, {24, 32, 0}, {16, 32, 0}};
     for (unsigned i = 0; i < 13; ++i) {
         SCOPED_TRACE(testing::Message() << "image " << i + 1);
         const std::size_t e = 6 + i * 14;
@@ -340,7 +353,8 @@ TEST_F(BuiltExe, VersionBlock)
         wchar_t* text = nullptr;
         UINT n = 0;
         const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
-        if (!::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&text), &n) || !text)
+        if (!::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&text), &n) ||
+            !text)
             return std::wstring(L"<missing>");
         return std::wstring(text);
     };
@@ -358,9 +372,9 @@ TEST_F(BuiltExe, VersionBlock)
     const auto raw = ResourceBytes(s_module, RT_VERSION, MAKEINTRESOURCEW(1));
     const std::wstring_view wide(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / 2);
     std::size_t last = 0;
-    for (const wchar_t* key : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
-                               L"LegalCopyright", L"OriginalFilename", L"ProductName",
-                               L"ProductVersion"}) {
+    for (const wchar_t* key :
+         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+          L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         const std::size_t at = wide.find(key);
         ASSERT_NE(at, std::wstring_view::npos) << key;
         EXPECT_GT(at, last) << key;
@@ -386,8 +400,7 @@ TEST_F(BuiltExe, ManifestAsksForCommonControls6AsInvokerAndSystemDpi)
     for (const char* part :
          {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"", "type=\"win32\"",
           "processorArchitecture=\"amd64\"", "publicKeyToken=\"6595b64144ccf1df\"",
-          "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\"",
-          ">true</dpiAware>"}) {
+          "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\"", ">true</dpiAware>"}) {
         EXPECT_NE(xml.find(part), std::string::npos) << part;
     }
     // Three things and nothing else: one dependency, the trust level, one setting.

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/safe_replace.h"
 #include "core/temp_names.h"
+#include "platform/safe_replace.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 
@@ -87,7 +87,8 @@ TEST(SafeReplace, ACopyEditedByNameGoesInPlaceWholeOrNotAtAll)
         EXPECT_NE(e.Text().find(dir.File(L"info.ini")), std::wstring::npos);
     }
     if (replaced) {
-        EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n");
+        EXPECT_EQ(dir.Read(L"info.ini"),
+                  "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n");
     } else {
         EXPECT_EQ(dir.Read(L"info.ini"), settings);
     }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zentile {
 
@@ -37,16 +36,18 @@ struct NeededFiles {
 };
 NeededFiles FilesNeededBy(std::wstring_view parameters);
 
-// Where the interpreter, started in `programDir`, finds `tool`, in the order it
-// looks: the program directory, then each folder of `searchPath` (the value of
-// PATH). Folders are separated by semicolons and may be quoted; empty ones are
-// skipped, and a relative one is taken from the program directory, where the
-// interpreter runs.
-std::vector<std::wstring> ToolSearchOrder(std::wstring_view programDir,
-                                          std::wstring_view searchPath, std::wstring_view tool);
+// Where the interpreter, started in `programDir`, looks for `tool` after the
+// program directory: in the folders of `searchPath` (the value of PATH), in order.
+// Takes the next folder off `searchPath` and gives the tool's place in it, empty
+// when no folder is left. Folders are separated by semicolons and may be quoted;
+// empty ones are skipped, and a relative one ("bin", ".") is taken from the
+// program directory, where the interpreter runs.
+std::wstring NextToolPlace(std::wstring_view programDir, std::wstring_view& searchPath,
+                           std::wstring_view tool);
 
-// The error box's texts for a command that is not started because a file is missing.
-std::wstring MissingToolText(std::wstring_view tool, std::wstring_view programDir);
-std::wstring MissingLayoutFileText(std::wstring_view layoutFile, std::wstring_view programDir);
+// The error box's text for a command that is not started because `file` is
+// missing: a tool, looked for in `programDir` and on the search path, or a
+// layout file, looked for in `programDir` only.
+std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir);
 
 }  // namespace zentile

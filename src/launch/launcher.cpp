@@ -9,31 +9,40 @@
 
 namespace zentile {
 
-std::optional<std::wstring> FindTool(const std::wstring& appDir, std::wstring_view tool)
+namespace {
+
+// Whether the interpreter, started in `appDir`, finds `tool`: in the program
+// directory, or else on the search path, which it inherits from this process.
+bool ToolIsThere(const std::wstring& appDir, std::wstring_view tool)
 {
-    for (const std::wstring& place : ToolSearchOrder(appDir, EnvironmentValue(L"PATH"), tool)) {
-        if (FileIsThere(place))
-            return place;
+    if (FileIsThere(JoinPath(appDir, tool)))
+        return true;
+    const std::wstring path = EnvironmentValue(L"PATH");
+    for (std::wstring_view rest = path; !rest.empty();) {
+        const std::wstring place = NextToolPlace(appDir, rest, tool);
+        if (!place.empty() && FileIsThere(place))
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
-std::optional<std::wstring> MissingFileText(std::wstring_view parameters,
-                                            const std::wstring& appDir)
+}  // namespace
+
+std::wstring MissingFileText(std::wstring_view parameters, const std::wstring& appDir)
 {
     const NeededFiles needed = FilesNeededBy(parameters);
-    if (!FindTool(appDir, needed.tool))
-        return MissingToolText(needed.tool, appDir);
+    if (!ToolIsThere(appDir, needed.tool))
+        return NotFoundText(needed.tool, false, appDir);
     // The tool is handed the bare name and opens it in its working directory.
     if (!needed.layoutFile.empty() && !FileIsThere(JoinPath(appDir, needed.layoutFile)))
-        return MissingLayoutFileText(needed.layoutFile, appDir);
-    return std::nullopt;
+        return NotFoundText(needed.layoutFile, true, appDir);
+    return {};
 }
 
 bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstring& appDir)
 {
-    if (const std::optional<std::wstring> missing = MissingFileText(parameters, appDir)) {
-        ShowErrorBox(owner, missing->c_str());
+    if (const std::wstring missing = MissingFileText(parameters, appDir); !missing.empty()) {
+        ShowErrorBox(owner, missing.c_str());
         return false;
     }
 
@@ -44,8 +53,14 @@ bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstr
     if (result.started)
         return true;
 
-    const std::wstring text = L"Zentile could not start " + interpreter + L" " + params +
-                              L"\r\nin " + appDir + L".\r\n\r\n" + SystemErrorText(result.error);
+    // Appended piece by piece, which takes less code than a chain of + (the
+    // shipped exe has a size budget).
+    std::wstring text;
+    text.append(L"Zentile could not start ").append(interpreter).append(L" ").append(params);
+    text.append(L"\r\nin ")
+        .append(appDir)
+        .append(L".\r\n\r\n")
+        .append(SystemErrorText(result.error));
     ShowErrorBox(owner, text.c_str());
     return false;
 }

@@ -2,22 +2,17 @@
 #pragma once
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace zentile {
 
-// Where the interpreter, started in `appDir`, finds `tool`: the program directory
-// first, then the search path that it inherits from this process. Nothing when
-// the tool is in none of them.
-std::optional<std::wstring> FindTool(const std::wstring& appDir, std::wstring_view tool);
-
 // Why the command `parameters` cannot do its job in `appDir`: the text of the error
-// box that names the missing tool or layout file and where it was looked for.
-// Nothing when both are there.
-std::optional<std::wstring> MissingFileText(std::wstring_view parameters,
-                                            const std::wstring& appDir);
+// box that names the missing tool or layout file and where it was looked for. The
+// tool is looked for where the interpreter finds it, in the program directory and
+// then on the search path; the layout file in the program directory. Empty when
+// both are there.
+std::wstring MissingFileText(std::wstring_view parameters, const std::wstring& appDir);
 
 // Starts the system's own cmd.exe with `parameters`, in the program directory
 // and a normal window, without waiting. A command whose tool or layout file is

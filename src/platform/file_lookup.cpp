@@ -24,18 +24,11 @@ bool FileIsThere(const std::wstring& path)
 
 std::wstring EnvironmentValue(const wchar_t* name)
 {
-    std::wstring value(256, L'\0');
-    for (;;) {
-        const DWORD length =
-            ::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
-        if (length == 0)
-            return {};  // not set, or set and empty
-        if (length < value.size()) {
-            value.resize(length);
-            return value;
-        }
-        value.resize(length);  // the size it asks for, its terminating zero included
-    }
+    // No variable is longer than this, its terminating zero included.
+    std::wstring value(32767, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), 32767);
+    value.resize(length < value.size() ? length : 0);
+    return value;
 }
 
 }  // namespace zentile

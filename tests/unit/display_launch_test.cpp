@@ -112,7 +112,7 @@ TEST(CommandLines, EachCommandNeedsItsToolAndTheLayoutFileItNames)
     }
 }
 
-TEST(CommandLines, TheToolIsLookedForInTheProgramDirectoryThenOnTheSearchPath)
+TEST(CommandLines, TheToolIsLookedForInEachFolderOfTheSearchPathInOrder)
 {
     struct Case {
         const char* what;
@@ -121,45 +121,41 @@ TEST(CommandLines, TheToolIsLookedForInTheProgramDirectoryThenOnTheSearchPath)
         std::vector<std::wstring> places;
     };
     const Case cases[] = {
-        {"no search path", L"C:\\Wall", L"", {L"C:\\Wall\\Gridweld.exe"}},
-        {"in order, empty folders skipped",
+        {"one folder", L"C:\\Wall", L"C:\\windows", {L"C:\\windows\\Gridweld.exe"}},
+        {"in order, empty entries skipped, then nothing left",
          L"C:\\Wall",
-         L";C:\\windows\\system32;;D:\\Tools;",
-         {L"C:\\Wall\\Gridweld.exe", L"C:\\windows\\system32\\Gridweld.exe",
-          L"D:\\Tools\\Gridweld.exe"}},
+         L";C:\\windows\\system32;;D:\\Tools;;",
+         {L"C:\\windows\\system32\\Gridweld.exe", L"D:\\Tools\\Gridweld.exe", L""}},
         {"quoted, with blanks and a semicolon",
          L"C:\\Wall",
-         L"\"C:\\Program Files\\Wall;2\";C:\\a b",
-         {L"C:\\Wall\\Gridweld.exe", L"C:\\Program Files\\Wall;2\\Gridweld.exe",
-          L"C:\\a b\\Gridweld.exe"}},
-        {"a share",
+         L"\"C:\\Program Files\\Wall;2\";\"\";C:\\a b",
+         {L"C:\\Program Files\\Wall;2\\Gridweld.exe", L"C:\\a b\\Gridweld.exe"}},
+        {"absolute: drives, shares, roots",
          L"C:\\Wall",
-         L"\\\\server\\tools",
-         {L"C:\\Wall\\Gridweld.exe", L"\\\\server\\tools\\Gridweld.exe"}},
+         L"D:\\;\\\\server\\tools;\\tools;//host/x;E:",
+         {L"D:\\\\Gridweld.exe", L"\\\\server\\tools\\Gridweld.exe", L"\\tools\\Gridweld.exe",
+          L"//host/x\\Gridweld.exe", L"E:\\Gridweld.exe"}},
         {"relative folders are the program directory's",
          L"Z:\\tmp\\wall",
-         L".;bin;\\tools;Z:sub;C:other;Z:",
-         {L"Z:\\tmp\\wall\\Gridweld.exe", L"Z:\\tmp\\wall\\.\\Gridweld.exe",
-          L"Z:\\tmp\\wall\\bin\\Gridweld.exe", L"Z:\\tools\\Gridweld.exe",
-          L"Z:\\tmp\\wall\\sub\\Gridweld.exe", L"C:other\\Gridweld.exe",
-          L"Z:\\tmp\\wall\\Gridweld.exe"}},
-        {"a program directory at a drive's root",
-         L"C:\\",
-         L"C:\\tools\\",
-         {L"C:\\\\Gridweld.exe", L"C:\\tools\\\\Gridweld.exe"}},
+         L".;bin\\x",
+         {L"Z:\\tmp\\wall\\.\\Gridweld.exe", L"Z:\\tmp\\wall\\bin\\x\\Gridweld.exe"}},
+        {"nothing but empty entries", L"C:\\Wall", L";;\"\"", {L""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ToolSearchOrder(c.programDir, c.searchPath, L"Gridweld.exe"), c.places);
+        std::vector<std::wstring> places;
+        for (std::wstring_view rest = c.searchPath; !rest.empty();)
+            places.push_back(NextToolPlace(c.programDir, rest, L"Gridweld.exe"));
+        EXPECT_EQ(places, c.places);
     }
 }
 
 TEST(CommandLines, TheErrorTextsNameTheFileAndWhereItWasLookedFor)
 {
-    EXPECT_EQ(MissingToolText(L"Gridweld.exe", L"C:\\Video Wall"),
+    EXPECT_EQ(NotFoundText(L"Gridweld.exe", false, L"C:\\Video Wall"),
               L"Zentile could not find Gridweld.exe in C:\\Video Wall or on the search path.");
-    EXPECT_EQ(MissingToolText(L"Modeswap.exe", L"C:\\"),
+    EXPECT_EQ(NotFoundText(L"Modeswap.exe", false, L"C:\\"),
               L"Zentile could not find Modeswap.exe in C:\\ or on the search path.");
-    EXPECT_EQ(MissingLayoutFileText(L"A1.txt", L"C:\\Video Wall"),
+    EXPECT_EQ(NotFoundText(L"A1.txt", true, L"C:\\Video Wall"),
               L"Zentile could not find the layout file A1.txt in C:\\Video Wall.");
 }

@@ -247,23 +247,29 @@ TEST(ToolLookup, AFileIsThereAndAFolderOrNothingIsNot)
     EXPECT_FALSE(FileIsThere(dir.File(L"Gridweld.exe\\A1.txt")));
 }
 
-TEST(ToolLookup, TheProgramDirectoryComesFirstThenTheSearchPathInOrder)
+TEST(ToolLookup, TheToolIsFoundInTheProgramDirectoryOrInAnyFolderOfTheSearchPath)
 {
     TempDir program(L"wall");
     TempDir first(L"tools one");
     TempDir second(L"tools two");
+    program.Write(L"A1.txt", "layout");
+    // A folder that is gone, a quoted one, an empty entry, and a last one.
     const SearchPathFor path(first.File(L"gone") + L";\"" + first.Path() + L"\";;" + second.Path());
+    const std::wstring missing =
+        L"Zentile could not find Gridweld.exe in " + program.Path() + L" or on the search path.";
 
-    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), std::nullopt);
-    second.Write(L"Gridweld.exe", "MZ");
-    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), second.File(L"Gridweld.exe"));
-    first.Write(L"Gridweld.exe", "MZ");
-    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), first.File(L"Gridweld.exe"));
-    program.Write(L"Gridweld.exe", "MZ");
-    EXPECT_EQ(FindTool(program.Path(), L"Gridweld.exe"), program.File(L"Gridweld.exe"));
+    EXPECT_EQ(MissingFileText(kJoinFhdFour, program.Path()), missing);
     // A folder of the tool's name is no tool.
-    ASSERT_TRUE(::CreateDirectoryW(program.File(L"Modeswap.exe").c_str(), nullptr));
-    EXPECT_EQ(FindTool(program.Path(), L"Modeswap.exe"), std::nullopt);
+    ASSERT_TRUE(::CreateDirectoryW(second.File(L"Gridweld.exe").c_str(), nullptr));
+    EXPECT_EQ(MissingFileText(kJoinFhdFour, program.Path()), missing);
+    ASSERT_TRUE(::RemoveDirectoryW(second.File(L"Gridweld.exe").c_str()));
+
+    for (const TempDir* place : {&program, &first, &second}) {
+        SCOPED_TRACE(std::string(place->Path().begin(), place->Path().end()));
+        place->Write(L"Gridweld.exe", "MZ");
+        EXPECT_EQ(MissingFileText(kJoinFhdFour, program.Path()), L"");
+        place->Remove(L"Gridweld.exe");
+    }
 }
 
 TEST(ToolLookup, AMissingToolIsNamedBeforeAMissingLayoutFile)
@@ -283,11 +289,11 @@ TEST(ToolLookup, AMissingToolIsNamedBeforeAMissingLayoutFile)
     onPath.Write(L"A1_off.txt", "off");
     EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), noLayout);
     program.Write(L"A1_off.txt", "off");
-    EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), std::nullopt);
+    EXPECT_EQ(MissingFileText(kSeparateFhd, program.Path()), L"");
 
     EXPECT_EQ(MissingFileText(kConfirm, program.Path()),
               L"Zentile could not find Modeswap.exe in " + program.Path() +
                   L" or on the search path.");
     program.Write(L"Modeswap.exe", "MZ");
-    EXPECT_EQ(MissingFileText(kConfirm, program.Path()), std::nullopt);
+    EXPECT_EQ(MissingFileText(kConfirm, program.Path()), L"");
 }

@@ -148,7 +148,7 @@ void Zentile::Start(const ProgramDir& dir, const std::wstring& args, const Envir
         ::SetEnvironmentVariableW(name.c_str(), value.c_str());
     // Started from another current directory: it must find its own.
     m_process = uidriver::Process::Start(dir.File(L"Zentile.exe"), args, m_cwd);
-    m_family = std::make_unique<uidriver::ProcessFamily>(m_process.Id());
+    m_family = std::make_unique<uidriver::ProcessFamily>(m_process);
     for (const auto& [name, value] : env)
         ::SetEnvironmentVariableW(name.c_str(), nullptr);
 }
@@ -233,7 +233,7 @@ void Screenshot(HWND hwnd, std::wstring_view name)
     if (dir.empty())
         return;
     std::string why;
-    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd, 60000, &why)) << why;
+    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd, kStateTimeoutMs, &why)) << why;
     EXPECT_TRUE(uidriver::SaveScreenshot(hwnd, dir + L"\\" + std::wstring(name) + L".bmp"));
 }
 

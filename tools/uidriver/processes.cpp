@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace uidriver {
 namespace {
@@ -37,10 +35,23 @@ std::vector<DWORD> OwnLine(const std::vector<ProcessInfo>& all) {
 }
 
 // The process's creation time, or nullopt if it cannot be read.
-std::optional<ULONGLONG> CreationTime(HANDLE process) {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
-    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+// The ids of the job's running processes.
+std::vector<DWORD> JobProcessIds(HANDLE job) {
+    std::vector<ULONG_PTR> buffer(64);
+    for (;;) {
+        auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+        const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONG_PTR));
+        const bool answered = QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, bytes, nullptr) != FALSE;
+        if (!answered && GetLastError() != ERROR_MORE_DATA) ThrowWin32("QueryInformationJobObject(process ids)");
+        if (answered && list->NumberOfProcessIdsInList >= list->NumberOfAssignedProcesses) {
+            std::vector<DWORD> ids;
+            for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+                ids.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
+            }
+            return ids;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 constexpr DWORD kMemberAccess = SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
@@ -58,16 +69,20 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
     // Explicitly null standard handles: nothing of the test's output reaches the child.
     si.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION pi{};
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) ThrowWin32("CreateJobObjectW");
     // Wine answers ERROR_INTERNAL_ERROR when the new process died before its start-up was over,
     // before any of the program's own code ran (seen about once in some thousands of starts).
     // That is a start that did not happen, so it is made again, and said so.
     for (int attempt = 1;; ++attempt) {
-        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                           nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
             break;
         }
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) {
-            ThrowWin32(("CreateProcessW(" + Utf8(exe) + ")").c_str());
+            const DWORD error = GetLastError();
+            (void)CloseHandle(job);
+            ThrowWin32(("CreateProcessW(" + Utf8(exe) + ")").c_str(), error);
         }
         std::fprintf(stderr,
                      "[ note ] CreateProcessW(%s): the new process died while it started; "
@@ -78,13 +93,17 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
     Process p;
     p.process_ = pi.hProcess;
     p.thread_ = pi.hThread;
+    p.job_ = job;
     p.id_ = pi.dwProcessId;
+    // In its job before its first instruction, so that nothing it starts is left out.
+    if (!AssignProcessToJobObject(job, pi.hProcess)) ThrowWin32("AssignProcessToJobObject");
+    if (ResumeThread(pi.hThread) == static_cast<DWORD>(-1)) ThrowWin32("ResumeThread");
     return p;
 }
 
 Process::Process(Process&& other) noexcept
-    : process_(other.process_), thread_(other.thread_), id_(other.id_) {
-    other.process_ = other.thread_ = nullptr;
+    : process_(other.process_), thread_(other.thread_), job_(other.job_), id_(other.id_) {
+    other.process_ = other.thread_ = other.job_ = nullptr;
     other.id_ = 0;
 }
 
@@ -93,8 +112,9 @@ Process& Process::operator=(Process&& other) noexcept {
         Close();
         process_ = other.process_;
         thread_ = other.thread_;
+        job_ = other.job_;
         id_ = other.id_;
-        other.process_ = other.thread_ = nullptr;
+        other.process_ = other.thread_ = other.job_ = nullptr;
         other.id_ = 0;
     }
     return *this;
@@ -111,7 +131,8 @@ void Process::Close() noexcept {
         (void)CloseHandle(process_);
     }
     if (thread_) (void)CloseHandle(thread_);
-    process_ = thread_ = nullptr;
+    if (job_) (void)CloseHandle(job_);
+    process_ = thread_ = job_ = nullptr;
     id_ = 0;
 }
 
@@ -160,70 +181,39 @@ std::vector<ProcessInfo> ConsoleProcesses() {
     return found;
 }
 
-ProcessFamily::ProcessFamily(DWORD rootId) {
-    HANDLE root = OpenProcess(kMemberAccess, FALSE, rootId);
-    if (!root) ThrowWin32("OpenProcess(family root)");
-    Member first;
-    first.info.id = rootId;
-    first.created = CreationTime(root).value_or(0);
-    first.handle = root;
-    members_.push_back(std::move(first));
-    stop_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!stop_) ThrowWin32("CreateEventW(process watcher)");
-    watcher_ = std::thread([this] {
-        while (WaitForSingleObject(stop_, 10) == WAIT_TIMEOUT) {
-            try {
-                (void)Running();
-            } catch (const std::runtime_error&) {
-                // A failed snapshot is retried with the next one.
-            }
-        }
-    });
+ProcessFamily::ProcessFamily(const Process& root) {
+    const HANDLE self = GetCurrentProcess();
+    if (!root.Job() || !DuplicateHandle(self, root.Job(), self, &job_, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        ThrowWin32("DuplicateHandle(the root's job)");
+    }
+    HANDLE handle = nullptr;
+    if (!DuplicateHandle(self, root.Handle(), self, &handle, kMemberAccess, FALSE, 0)) {
+        (void)CloseHandle(job_);
+        ThrowWin32("DuplicateHandle(family root)");
+    }
+    members_.push_back({ProcessInfo{root.Id(), 0, L""}, handle});
 }
 
 ProcessFamily::~ProcessFamily() {
-    (void)SetEvent(stop_);
-    if (watcher_.joinable()) watcher_.join();
-    (void)CloseHandle(stop_);
     for (const Member& m : members_) (void)CloseHandle(m.handle);
+    (void)CloseHandle(job_);
 }
 
 std::vector<ProcessInfo> ProcessFamily::Running() {
-    const std::vector<ProcessInfo> all = ListProcesses();
-    std::lock_guard lock(mutex_);
-    const auto member = [&](DWORD id) -> const Member* {
-        for (const Member& m : members_) {
-            if (m.info.id == id) return &m;
-        }
-        return nullptr;
-    };
-    // Parents may come after their children in a snapshot: repeat until nothing new is learnt.
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const ProcessInfo& p : all) {
-            const Member* parent = member(p.parentId);
-            if (!parent || member(p.id)) continue;
-            const ULONGLONG parentCreated = parent->created;
-            HANDLE h = OpenProcess(kMemberAccess, FALSE, p.id);
-            if (!h) continue;  // ended meanwhile
-            const std::optional<ULONGLONG> created = CreationTime(h);
-            if (!created || *created < parentCreated) {
-                (void)CloseHandle(h);
-                continue;
-            }
-            Member child;
-            child.info = p;
-            child.created = *created;
-            child.handle = h;
-            members_.push_back(std::move(child));
-            grew = true;
-        }
+    for (DWORD id : JobProcessIds(job_)) {
+        const bool known = std::any_of(members_.begin(), members_.end(),
+                                       [&](const Member& m) { return m.info.id == id; });
+        if (known) continue;
+        HANDLE h = OpenProcess(kMemberAccess, FALSE, id);
+        if (h) members_.push_back({ProcessInfo{id, 0, L""}, h});  // else it ended meanwhile
     }
+    // The job knows who belongs; a snapshot gives names and parents.
+    const std::vector<ProcessInfo> all = ListProcesses();
     std::vector<ProcessInfo> running;
     for (Member& m : members_) {
         if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
         for (const ProcessInfo& p : all) {
-            if (p.id == m.info.id) m.info.exeName = p.exeName;
+            if (p.id == m.info.id) m.info = p;
         }
         running.push_back(m.info);
     }
@@ -236,11 +226,15 @@ bool ProcessFamily::WaitUntilEnded(DWORD timeoutMs) {
 
 void ProcessFamily::EndRunning() {
     (void)Running();
-    std::lock_guard lock(mutex_);
     for (const Member& m : members_) {
         if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
         (void)TerminateProcess(m.handle, 1);
         (void)WaitForSingleObject(m.handle, 5000);
+    }
+    // One that started after the look above.
+    if (!Running().empty()) {
+        (void)TerminateJobObject(job_, 1);
+        (void)WaitUntil([&] { return Running().empty(); }, 5000, 20);
     }
 }
 

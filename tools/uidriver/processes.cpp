@@ -34,15 +34,17 @@ std::vector<DWORD> OwnLine(const std::vector<ProcessInfo>& all) {
     return line;
 }
 
-// The process's creation time, or nullopt if it cannot be read.
 // The ids of the job's running processes.
 std::vector<DWORD> JobProcessIds(HANDLE job) {
     std::vector<ULONG_PTR> buffer(64);
     for (;;) {
         auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
         const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONG_PTR));
-        const bool answered = QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, bytes, nullptr) != FALSE;
-        if (!answered && GetLastError() != ERROR_MORE_DATA) ThrowWin32("QueryInformationJobObject(process ids)");
+        const bool answered =
+            QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, bytes, nullptr) != FALSE;
+        if (!answered && GetLastError() != ERROR_MORE_DATA) {
+            ThrowWin32("QueryInformationJobObject(process ids)");
+        }
         if (answered && list->NumberOfProcessIdsInList >= list->NumberOfAssignedProcesses) {
             std::vector<DWORD> ids;
             for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {

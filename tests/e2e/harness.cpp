@@ -175,7 +175,7 @@ void Zentile::Start(const ProgramDir& dir, const std::wstring& args, const Envir
     }
     // Started from another current directory: it must find its own.
     m_process = uidriver::Process::Start(dir.File(L"Zentile.exe"), args, m_cwd);
-    m_family = std::make_unique<uidriver::ProcessFamily>(m_process.Id());
+    m_family = std::make_unique<uidriver::ProcessFamily>(m_process);
     for (const auto& [name, value] : before)
         ::SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
 }
@@ -267,7 +267,7 @@ void Screenshot(HWND hwnd, std::wstring_view name)
     if (dir.empty())
         return;
     std::string why;
-    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd, 60000, &why)) << why;
+    EXPECT_TRUE(uidriver::WaitUntilPainted(hwnd, kStateTimeoutMs, &why)) << why;
     EXPECT_TRUE(uidriver::SaveScreenshot(hwnd, dir + L"\\" + std::wstring(name) + L".bmp"));
 }
 

@@ -16,6 +16,11 @@
 
 namespace e2e {
 
+// How long the waits for a state give it by default. A wait ends as soon as its state holds, so
+// this only bounds a state that never comes; on the loaded 2-core machine a fresh prefix takes
+// well over ten seconds for its first interpreter and console.
+inline constexpr DWORD kStateTimeoutMs = 60000;
+
 // One start of a tool double: its name, arguments, command line and working directory.
 struct ToolRun {
     std::wstring name;
@@ -46,7 +51,7 @@ public:
     // How many doubles have finished (those started with a delay).
     int Finished() const;
     // Waits until at least `count` starts are logged.
-    std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = 10000) const;
+    std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = kStateTimeoutMs) const;
 };
 
 // What the doubles were started with, as "Tool args" items.
@@ -67,17 +72,17 @@ public:
 
     DWORD Id() const { return m_process.Id(); }
     // The main dialog: an unowned dialog with an empty caption.
-    HWND Main(DWORD timeoutMs = 10000) const;
+    HWND Main(DWORD timeoutMs = kStateTimeoutMs) const;
     // The confirmation: the dialog owned by the main dialog with an empty caption.
-    HWND WaitForConfirmation(DWORD timeoutMs = 10000) const;
+    HWND WaitForConfirmation(DWORD timeoutMs = kStateTimeoutMs) const;
     // A dialog of this process with the given caption (the About box, the error box).
-    HWND WaitForDialog(std::wstring_view caption, DWORD timeoutMs = 10000) const;
+    HWND WaitForDialog(std::wstring_view caption, DWORD timeoutMs = kStateTimeoutMs) const;
     bool HasWindowWithCaption(std::wstring_view caption) const;
     // Waits for the process to end; true if it did within the time.
-    bool WaitForExit(DWORD timeoutMs = 10000) const;
+    bool WaitForExit(DWORD timeoutMs = kStateTimeoutMs) const;
     // Waits until the process and every process it started (interpreters, console hosts, tools)
     // have ended; true if they did within the time. After that the tools' log is final.
-    bool WaitForAllEnded(DWORD timeoutMs = 10000) const;
+    bool WaitForAllEnded(DWORD timeoutMs = kStateTimeoutMs) const;
     bool Running() const;
 
 private:

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 
 namespace uidriver {
 namespace {
@@ -36,11 +34,26 @@ std::vector<DWORD> OwnLine(const std::vector<ProcessInfo>& all) {
     return line;
 }
 
-// The process's creation time, or nullopt if it cannot be read.
-std::optional<ULONGLONG> CreationTime(HANDLE process) {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
-    return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+// The ids of the job's running processes.
+std::vector<DWORD> JobProcessIds(HANDLE job) {
+    std::vector<ULONG_PTR> buffer(64);
+    for (;;) {
+        auto* list = reinterpret_cast<JOBOBJECT_BASIC_PROCESS_ID_LIST*>(buffer.data());
+        const DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(ULONG_PTR));
+        const bool answered =
+            QueryInformationJobObject(job, JobObjectBasicProcessIdList, list, bytes, nullptr) != FALSE;
+        if (!answered && GetLastError() != ERROR_MORE_DATA) {
+            ThrowWin32("QueryInformationJobObject(process ids)");
+        }
+        if (answered && list->NumberOfProcessIdsInList >= list->NumberOfAssignedProcesses) {
+            std::vector<DWORD> ids;
+            for (DWORD i = 0; i < list->NumberOfProcessIdsInList; ++i) {
+                ids.push_back(static_cast<DWORD>(list->ProcessIdList[i]));
+            }
+            return ids;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
 }
 
 constexpr DWORD kMemberAccess = SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION;
@@ -58,16 +71,20 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
     // Explicitly null standard handles: nothing of the test's output reaches the child.
     si.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION pi{};
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) ThrowWin32("CreateJobObjectW");
     // Wine answers ERROR_INTERNAL_ERROR when the new process died before its start-up was over,
     // before any of the program's own code ran (seen about once in some thousands of starts).
     // That is a start that did not happen, so it is made again, and said so.
     for (int attempt = 1;; ++attempt) {
-        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+        if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                           nullptr, cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
             break;
         }
         if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 3) {
-            ThrowWin32(("CreateProcessW(" + Utf8(exe) + ")").c_str());
+            const DWORD error = GetLastError();
+            (void)CloseHandle(job);
+            ThrowWin32(("CreateProcessW(" + Utf8(exe) + ")").c_str(), error);
         }
         std::fprintf(stderr,
                      "[ note ] CreateProcessW(%s): the new process died while it started; "
@@ -78,13 +95,17 @@ Process Process::Start(const std::wstring& exe, const std::wstring& args, const 
     Process p;
     p.m_process = pi.hProcess;
     p.m_thread = pi.hThread;
+    p.m_job = job;
     p.m_id = pi.dwProcessId;
+    // In its job before its first instruction, so that nothing it starts is left out.
+    if (!AssignProcessToJobObject(job, pi.hProcess)) ThrowWin32("AssignProcessToJobObject");
+    if (ResumeThread(pi.hThread) == static_cast<DWORD>(-1)) ThrowWin32("ResumeThread");
     return p;
 }
 
 Process::Process(Process&& other) noexcept
-    : m_process(other.m_process), m_thread(other.m_thread), m_id(other.m_id) {
-    other.m_process = other.m_thread = nullptr;
+    : m_process(other.m_process), m_thread(other.m_thread), m_job(other.m_job), m_id(other.m_id) {
+    other.m_process = other.m_thread = other.m_job = nullptr;
     other.m_id = 0;
 }
 
@@ -93,8 +114,9 @@ Process& Process::operator=(Process&& other) noexcept {
         Close();
         m_process = other.m_process;
         m_thread = other.m_thread;
+        m_job = other.m_job;
         m_id = other.m_id;
-        other.m_process = other.m_thread = nullptr;
+        other.m_process = other.m_thread = other.m_job = nullptr;
         other.m_id = 0;
     }
     return *this;
@@ -111,7 +133,8 @@ void Process::Close() noexcept {
         (void)CloseHandle(m_process);
     }
     if (m_thread) (void)CloseHandle(m_thread);
-    m_process = m_thread = nullptr;
+    if (m_job) (void)CloseHandle(m_job);
+    m_process = m_thread = m_job = nullptr;
     m_id = 0;
 }
 
@@ -160,70 +183,39 @@ std::vector<ProcessInfo> ConsoleProcesses() {
     return found;
 }
 
-ProcessFamily::ProcessFamily(DWORD rootId) {
-    HANDLE root = OpenProcess(kMemberAccess, FALSE, rootId);
-    if (!root) ThrowWin32("OpenProcess(family root)");
-    Member first;
-    first.info.id = rootId;
-    first.created = CreationTime(root).value_or(0);
-    first.handle = root;
-    m_members.push_back(std::move(first));
-    m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!m_stop) ThrowWin32("CreateEventW(process watcher)");
-    m_watcher = std::thread([this] {
-        while (WaitForSingleObject(m_stop, 10) == WAIT_TIMEOUT) {
-            try {
-                (void)Running();
-            } catch (const std::runtime_error&) {
-                // A failed snapshot is retried with the next one.
-            }
-        }
-    });
+ProcessFamily::ProcessFamily(const Process& root) {
+    const HANDLE self = GetCurrentProcess();
+    if (!root.Job() || !DuplicateHandle(self, root.Job(), self, &m_job, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        ThrowWin32("DuplicateHandle(the root's job)");
+    }
+    HANDLE handle = nullptr;
+    if (!DuplicateHandle(self, root.Handle(), self, &handle, kMemberAccess, FALSE, 0)) {
+        (void)CloseHandle(m_job);
+        ThrowWin32("DuplicateHandle(family root)");
+    }
+    m_members.push_back({ProcessInfo{root.Id(), 0, L""}, handle});
 }
 
 ProcessFamily::~ProcessFamily() {
-    (void)SetEvent(m_stop);
-    if (m_watcher.joinable()) m_watcher.join();
-    (void)CloseHandle(m_stop);
     for (const Member& m : m_members) (void)CloseHandle(m.handle);
+    (void)CloseHandle(m_job);
 }
 
 std::vector<ProcessInfo> ProcessFamily::Running() {
-    const std::vector<ProcessInfo> all = ListProcesses();
-    std::lock_guard lock(m_mutex);
-    const auto member = [&](DWORD id) -> const Member* {
-        for (const Member& m : m_members) {
-            if (m.info.id == id) return &m;
-        }
-        return nullptr;
-    };
-    // Parents may come after their children in a snapshot: repeat until nothing new is learnt.
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const ProcessInfo& p : all) {
-            const Member* parent = member(p.parentId);
-            if (!parent || member(p.id)) continue;
-            const ULONGLONG parentCreated = parent->created;
-            HANDLE h = OpenProcess(kMemberAccess, FALSE, p.id);
-            if (!h) continue;  // ended meanwhile
-            const std::optional<ULONGLONG> created = CreationTime(h);
-            if (!created || *created < parentCreated) {
-                (void)CloseHandle(h);
-                continue;
-            }
-            Member child;
-            child.info = p;
-            child.created = *created;
-            child.handle = h;
-            m_members.push_back(std::move(child));
-            grew = true;
-        }
+    for (DWORD id : JobProcessIds(m_job)) {
+        const bool known = std::any_of(m_members.begin(), m_members.end(),
+                                       [&](const Member& m) { return m.info.id == id; });
+        if (known) continue;
+        HANDLE h = OpenProcess(kMemberAccess, FALSE, id);
+        if (h) m_members.push_back({ProcessInfo{id, 0, L""}, h});  // else it ended meanwhile
     }
+    // The job knows who belongs; a snapshot gives names and parents.
+    const std::vector<ProcessInfo> all = ListProcesses();
     std::vector<ProcessInfo> running;
     for (Member& m : m_members) {
         if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
         for (const ProcessInfo& p : all) {
-            if (p.id == m.info.id) m.info.exeName = p.exeName;
+            if (p.id == m.info.id) m.info = p;
         }
         running.push_back(m.info);
     }
@@ -236,11 +228,15 @@ bool ProcessFamily::WaitUntilEnded(DWORD timeoutMs) {
 
 void ProcessFamily::EndRunning() {
     (void)Running();
-    std::lock_guard lock(m_mutex);
     for (const Member& m : m_members) {
         if (WaitForSingleObject(m.handle, 0) != WAIT_TIMEOUT) continue;
         (void)TerminateProcess(m.handle, 1);
         (void)WaitForSingleObject(m.handle, 5000);
+    }
+    // One that started after the look above.
+    if (!Running().empty()) {
+        (void)TerminateJobObject(m_job, 1);
+        (void)WaitUntil([&] { return Running().empty(); }, 5000, 20);
     }
 }
 

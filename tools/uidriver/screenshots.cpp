@@ -36,8 +36,8 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::vector
 bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto left = [&] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        return static_cast<DWORD>(std::max<long long>(ms, 1));
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        return static_cast<DWORD>(std::max<long long>(ms.count(), 1));
     };
     std::string reason;
     // Each step is a state that comes later on a slow machine: it is asked for again until it holds,
@@ -56,7 +56,8 @@ bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
     const auto repainted = [&] {
         reason.clear();
         try {
-            return QueryInProcess(hwnd, protocol::kQueryRepaint, left()) == std::wstring(L"1") + protocol::kRecordSep;
+            const std::wstring done = std::wstring(L"1") + protocol::kRecordSep;
+            return QueryInProcess(hwnd, protocol::kQueryRepaint, left()) == done;
         } catch (const std::runtime_error& e) {
             reason = e.what();
             return false;
@@ -65,7 +66,9 @@ bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
     const bool painted = until("not visible", [&] { return IsWindowVisible(hwnd) != FALSE; }) &&
                          until("no answer to messages", answers) && until("no repaint", repainted) &&
                          until("no answer after the repaint", answers);
-    if (!painted && why) *why = "WaitUntilPainted: " + reason + " within " + std::to_string(timeoutMs) + " ms";
+    if (!painted && why) {
+        *why = "WaitUntilPainted: " + reason + " within " + std::to_string(timeoutMs) + " ms";
+    }
     return painted;
 }
 

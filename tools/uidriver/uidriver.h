@@ -33,10 +33,8 @@
 #include <windows.h>
 
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace uidriver {
@@ -48,7 +46,9 @@ public:
     // Starts `exe` with command line `"exe" args` in directory `cwd` (empty: the caller's).
     // No handles are inherited and no standard handles are passed (Wine children would otherwise
     // keep the test's pipes open). Throws if CreateProcessW fails; a process that dies while it
-    // starts, before its own code runs, is started again up to twice.
+    // starts, before its own code runs, is started again up to twice. The process runs in a job
+    // of its own from its first instruction, so every process started from it belongs to that
+    // job too (ProcessFamily).
     static Process Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
 
     Process() = default;
@@ -60,6 +60,7 @@ public:
 
     DWORD Id() const { return m_id; }
     HANDLE Handle() const { return m_process; }
+    HANDLE Job() const { return m_job; }
     // True once the process has ended (within `ms`).
     bool WaitForExit(DWORD ms) const;
     // The exit code, or nullopt while the process still runs.
@@ -71,6 +72,7 @@ private:
     void Close() noexcept;
     HANDLE m_process = nullptr;
     HANDLE m_thread = nullptr;
+    HANDLE m_job = nullptr;
     DWORD m_id = 0;
 };
 
@@ -172,20 +174,19 @@ std::vector<ProcessInfo> ListProcesses();
 // they are gone.
 std::vector<ProcessInfo> ConsoleProcesses();
 
-// A process and every process started from it, directly or further down. Members are learnt from
-// the parent ids of the snapshots: a process is a member once it was seen while its parent was a
-// member and it was created after that parent (a parent id may name an older, ended process whose
-// id came back). Each member is held open, so its id cannot come back while the family lives. A
-// watcher thread takes a snapshot every few milliseconds, so that an interpreter that starts a tool
-// and ends at once is still seen, and with it the tool. Not copyable or movable.
+// A started process and every process started from it, directly or further down: the members of
+// the job that Process::Start put it in, which every new process joins when its creator is in it.
+// So an interpreter that starts a tool and ends at once still brings the tool in, however long the
+// driver did not look. Each member is held open once seen, so its id cannot come back while the
+// family lives. Not copyable or movable.
 class ProcessFamily {
 public:
-    explicit ProcessFamily(DWORD rootId);
+    explicit ProcessFamily(const Process& root);
     ~ProcessFamily();
     ProcessFamily(const ProcessFamily&) = delete;
     ProcessFamily& operator=(const ProcessFamily&) = delete;
 
-    // Takes a snapshot and returns the members that are running, the root included.
+    // The members that are running, the root included, with their names and parents.
     std::vector<ProcessInfo> Running();
     // True once no member runs (within `timeoutMs`).
     bool WaitUntilEnded(DWORD timeoutMs);
@@ -195,13 +196,10 @@ public:
 private:
     struct Member {
         ProcessInfo info;
-        ULONGLONG created = 0;  // FILETIME of its creation
         HANDLE handle = nullptr;
     };
-    std::mutex m_mutex;
+    HANDLE m_job = nullptr;
     std::vector<Member> m_members;
-    HANDLE m_stop = nullptr;
-    std::thread m_watcher;
 };
 
 // ---- input ----

@@ -12,14 +12,17 @@
 
 #include "selftest_app_resource.h"
 #include "uidriver.h"
+#include "win_text.h"
 
 namespace {
 
 using namespace uidriver;
 using Clock = std::chrono::steady_clock;
 
-constexpr DWORD kWindowTimeoutMs = 10000;
-constexpr DWORD kExitTimeoutMs = 10000;
+// Waits for states: they end as soon as the state holds, so a slow, loaded machine (a fresh prefix
+// starts its first interpreter in well over ten seconds there) only makes them take longer.
+constexpr DWORD kWindowTimeoutMs = 60000;
+constexpr DWORD kExitTimeoutMs = 60000;
 
 std::wstring ExeDir() {
     wchar_t path[MAX_PATH] = {};
@@ -178,8 +181,8 @@ TEST_F(SelftestApp, ReadsSystemMenuAndOpensAboutBox) {
     EXPECT_FALSE(ReadWindow(main).enabled);
 
     ClickByMessage(Child(about, IDOK));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }, 5000));
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }, kWindowTimeoutMs));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, kWindowTimeoutMs));
     EXPECT_TRUE(Logged("about command 1")) << LogText();
 }
 
@@ -313,14 +316,30 @@ public:
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~Thief() { (void)DestroyWindow(m_hwnd); }
+    // Asked again while another window takes the foreground back (the program activates its main
+    // dialog when the confirmation ends).
     void Steal() const {
-        (void)SetForegroundWindow(m_hwnd);
-        ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == m_hwnd; }, 3000));
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                if (GetForegroundWindow() == m_hwnd) return true;
+                (void)SetForegroundWindow(m_hwnd);
+                return false;
+            },
+            kWindowTimeoutMs));
     }
 
 private:
     HWND m_hwnd = nullptr;
 };
+
+std::string ProcessListing(const std::vector<ProcessInfo>& processes) {
+    std::string out;
+    for (const ProcessInfo& p : processes) {
+        out += "  " + std::to_string(p.id) + " (parent " + std::to_string(p.parentId) + ") ";
+        out += Utf8(p.exeName) + "\n";
+    }
+    return out;
+}
 
 int CountLogged(const std::vector<std::string>& lines, const std::string& line) {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
@@ -368,7 +387,8 @@ TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter) {
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
     Process shell = Process::Start(std::wstring(system) + L"\\cmd.exe",
                                    L"/c start \"\" selftest_app.exe \"" + m_logPath + L"\"", ExeDir());
-    ProcessFamily family(shell.Id());
+    ProcessFamily family(shell);
+    const auto start = Clock::now();
     DWORD appId = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
@@ -377,7 +397,11 @@ TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter) {
             }
             return appId != 0;
         },
-        kWindowTimeoutMs));
+        kWindowTimeoutMs))
+        << ProcessListing(family.Running()) << "of all:\n" << ProcessListing(ListProcesses());
+    std::printf("[ timing ] interpreter start -> program in the family: %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
     HWND main = WaitForWindow(appId, WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
     ASSERT_NE(main, nullptr);
     PressKey(main, VK_ESCAPE);

@@ -94,3 +94,44 @@ TEST(SafeReplace, ACopyEditedByNameGoesInPlaceWholeOrNotAtAll)
     }
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
 }
+
+// Where the system lets a held file's name go at once (a deletion with the
+// newer semantics, or a rename, neither of which a pin without data access
+// prevents), the name may hold another file when the run takes the copy back,
+// or none. The copy that was filled is then gone, and the replacement is
+// refused rather than putting what is there in the settings' place.
+TEST(SafeReplace, ACopyWhoseNameLostItsFileIsRefused)
+{
+    const struct {
+        const char* what;
+        bool profileWritesAgain;
+    } cases[] = {
+        {"the profile function makes a new file under the name", true},
+        {"nothing is under the name any more", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const char settings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n";
+        dir.Write(L"info.ini", settings);
+        bool refused = false;
+        try {
+            ReplaceFileSafely(dir.File(L"info.ini"), [&](ReplacementSink& copy) {
+                copy.Write(settings, sizeof settings - 1);
+                copy.EditByName([&](const std::wstring& path) {
+                    if (!::MoveFileExW(path.c_str(), dir.File(L"taken.bin").c_str(), 0))
+                        return false;
+                    return !c.profileWritesAgain ||
+                           ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str());
+                });
+            });
+        } catch (const UserError& e) {
+            refused = true;
+            EXPECT_NE(e.Text().find(dir.File(L"info.ini")), std::wstring::npos) << e.Text();
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(dir.Read(L"info.ini"), settings);
+        EXPECT_EQ(dir.Names(), (std::vector<std::wstring>{L"info.ini", L"taken.bin"}))
+            << "the new file under the copy's name is removed with the copy";
+    }
+}

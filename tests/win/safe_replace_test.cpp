@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/temp_names.h"
@@ -31,6 +33,24 @@ std::vector<std::wstring> Temporaries(const TempDir& dir)
 ReplacementFill Filling(std::string bytes)
 {
     return [bytes](ReplacementSink& copy) { copy.Write(bytes.data(), bytes.size()); };
+}
+
+// Replaces info.ini in `dir` with `settings`, which `edit` then changes on the
+// copy by the copy's name, as the settings write does. Whether the replacement
+// went through; a refusal must be the file error of info.ini.
+bool ReplaceSettingsEditedByName(const TempDir& dir, std::string_view settings,
+                                 const std::function<bool(const std::wstring& path)>& edit)
+{
+    try {
+        ReplaceFileSafely(dir.File(L"info.ini"), [&](ReplacementSink& copy) {
+            copy.Write(settings.data(), settings.size());
+            copy.EditByName(edit);
+        });
+        return true;
+    } catch (const UserError& e) {
+        EXPECT_NE(e.Text().find(dir.File(L"info.ini")), std::wstring::npos) << e.Text();
+        return false;
+    }
 }
 
 }  // namespace
@@ -73,19 +93,10 @@ TEST(SafeReplace, ACopyEditedByNameGoesInPlaceWholeOrNotAtAll)
     TempDir dir;
     const char settings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n";
     dir.Write(L"info.ini", settings);
-    bool replaced = true;
-    try {
-        ReplaceFileSafely(dir.File(L"info.ini"), [&](ReplacementSink& copy) {
-            copy.Write(settings, sizeof settings - 1);
-            copy.EditByName([&](const std::wstring& path) {
-                RemoveLeftoverTemporaries(dir.Path());
-                return ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str()) != FALSE;
-            });
-        });
-    } catch (const UserError& e) {
-        replaced = false;
-        EXPECT_NE(e.Text().find(dir.File(L"info.ini")), std::wstring::npos);
-    }
+    const bool replaced = ReplaceSettingsEditedByName(dir, settings, [&](const std::wstring& path) {
+        RemoveLeftoverTemporaries(dir.Path());
+        return ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str()) != FALSE;
+    });
     if (replaced) {
         EXPECT_EQ(dir.Read(L"info.ini"),
                   "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n");
@@ -114,22 +125,14 @@ TEST(SafeReplace, ACopyWhoseNameLostItsFileIsRefused)
         TempDir dir;
         const char settings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n";
         dir.Write(L"info.ini", settings);
-        bool refused = false;
-        try {
-            ReplaceFileSafely(dir.File(L"info.ini"), [&](ReplacementSink& copy) {
-                copy.Write(settings, sizeof settings - 1);
-                copy.EditByName([&](const std::wstring& path) {
-                    if (!::MoveFileExW(path.c_str(), dir.File(L"taken.bin").c_str(), 0))
-                        return false;
-                    return !c.profileWritesAgain ||
-                           ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str());
-                });
+        const bool replaced =
+            ReplaceSettingsEditedByName(dir, settings, [&](const std::wstring& path) {
+                if (!::MoveFileExW(path.c_str(), dir.File(L"taken.bin").c_str(), 0))
+                    return false;
+                return !c.profileWritesAgain ||
+                       ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str()) != FALSE;
             });
-        } catch (const UserError& e) {
-            refused = true;
-            EXPECT_NE(e.Text().find(dir.File(L"info.ini")), std::wstring::npos) << e.Text();
-        }
-        EXPECT_TRUE(refused);
+        EXPECT_FALSE(replaced) << "the replacement is refused";
         EXPECT_EQ(dir.Read(L"info.ini"), settings);
         EXPECT_EQ(dir.Names(), (std::vector<std::wstring>{L"info.ini", L"taken.bin"}))
             << "the new file under the copy's name is removed with the copy";

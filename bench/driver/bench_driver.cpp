@@ -42,8 +42,7 @@ int wmain(int argc, wchar_t** argv)
             sizes.push_back(static_cast<std::uint64_t>(_wtoi(argv[i])));
         return RunRewrite(_wtoi(argv[2]), argv[3], argv[4], sizes);
     }
-    std::fprintf(stderr,
-                 "usage: bench_driver startup RUNS WARMUPS NAME=EXE [NAME=EXE ...]\n"
-                 "       bench_driver rewrite ROUNDS ZENTILE_EXE WORKDIR MB [MB ...]\n");
+    std::fprintf(stderr, "usage: bench_driver startup RUNS WARMUPS NAME=EXE [NAME=EXE ...]\n"
+                         "       bench_driver rewrite ROUNDS ZENTILE_EXE WORKDIR MB [MB ...]\n");
     return 2;
 }

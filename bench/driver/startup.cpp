@@ -171,7 +171,8 @@ Sample Start(const std::wstring& exe)
     if (search.dialog != nullptr) {
         // The dialog's own message loop runs once it answers.
         DWORD_PTR answer = 0;
-        if (::SendMessageTimeoutW(search.dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer) != 0) {
+        if (::SendMessageTimeoutW(search.dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 30000, &answer) !=
+            0) {
             sample.ms = Milliseconds(Now() - begin);
             sample.ok = true;
         } else {
@@ -182,7 +183,8 @@ Sample Start(const std::wstring& exe)
     if (sample.ok) {
         PROCESS_MEMORY_COUNTERS_EX memory{};
         memory.cb = sizeof(memory);
-        if (::GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+        if (::GetProcessMemoryInfo(process.hProcess,
+                                   reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                                    sizeof(memory))) {
             sample.peakKb = static_cast<double>(memory.PeakWorkingSetSize) / 1024.0;
             sample.idleKb = static_cast<double>(memory.WorkingSetSize) / 1024.0;
@@ -228,13 +230,14 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
     for (const Program& p : programs) {
         std::vector<unsigned char> bytes;
         if (!ReadTemplate(p.exe, bytes) || bytes != reference) {
-            std::printf("dialog template 102 of %s differs from %s's: the floor measures something else\n",
-                        p.name.c_str(), programs.front().name.c_str());
+            std::printf(
+                "dialog template 102 of %s differs from %s's: the floor measures something else\n",
+                p.name.c_str(), programs.front().name.c_str());
             return 1;
         }
     }
-    std::printf("Dialog template 102: the same %zu bytes in all %zu programs.\n\n", reference.size(),
-                programs.size());
+    std::printf("Dialog template 102: the same %zu bytes in all %zu programs.\n\n",
+                reference.size(), programs.size());
 
     for (int round = -warmups; round < runs; ++round) {
         for (Program& p : programs) {
@@ -252,14 +255,15 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
     }
 
     std::printf("Start-up to a visible main dialog that answers a message, in ms\n");
-    std::printf("(%d runs each, interleaved, after %d warm-up runs each; timed with\n", runs, warmups);
+    std::printf("(%d runs each, interleaved, after %d warm-up runs each; timed with\n", runs,
+                warmups);
     std::printf(" QueryPerformanceCounter from before CreateProcessW)\n");
-    std::printf("%-10s %9s %9s %9s %6s %7s %11s\n", "program", "min", "median", "p90", "runs", "failed",
-                "terminated");
+    std::printf("%-10s %9s %9s %9s %6s %7s %11s\n", "program", "min", "median", "p90", "runs",
+                "failed", "terminated");
     for (const Program& p : programs) {
         const auto ms = p.Figure(&Sample::ms);
-        std::printf("%-10s %9.1f %9.1f %9.1f %6zu %7d %11d\n", p.name.c_str(), Minimum(ms), Median(ms),
-                    Percentile(ms, 0.9), ms.size(), p.failures, p.terminated);
+        std::printf("%-10s %9.1f %9.1f %9.1f %6zu %7d %11d\n", p.name.c_str(), Minimum(ms),
+                    Median(ms), Percentile(ms, 0.9), ms.size(), p.failures, p.terminated);
     }
     const Program& floor = programs.front();
     const Program& subject = programs.back();
@@ -267,7 +271,8 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
         const auto unanswered = std::count_if(p.samples.begin(), p.samples.end(),
                                               [](const Sample& s) { return !s.idleAnswered; });
         if (unanswered > 0)
-            std::printf("WaitForInputIdle did not answer 0 in %d runs of %s; the answered message stands in.\n",
+            std::printf("WaitForInputIdle did not answer 0 in %d runs of %s; the answered message "
+                        "stands in.\n",
                         static_cast<int>(unanswered), p.name.c_str());
     }
     std::printf("ratios to %s (median):", floor.name.c_str());
@@ -319,13 +324,17 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
         std::printf("%-10s %12.0f %+16.0f\n", p.name.c_str(), own, own - floorPrivate);
     }
     if (!privateAnswered)
-        std::printf("private bytes: PrivateUsage is unavailable (GetProcessMemoryInfo answers 0 here);\n"
-                    "PagefileUsage stands in for it%s.\n",
-                    UnderWine() ? ", which Wine takes from the Linux process's resident anonymous memory" : "");
+        std::printf(
+            "private bytes: PrivateUsage is unavailable (GetProcessMemoryInfo answers 0 here);\n"
+            "PagefileUsage stands in for it%s.\n",
+            UnderWine() ? ", which Wine takes from the Linux process's resident anonymous memory"
+                        : "");
     if (!countAnswered)
-        std::printf("handles: GetProcessHandleCount answers 0 here; %s\n",
-                    tableAnswered ? "the column counts the process's entries in the system handle table"
-                                  : "the system handle table is unavailable too, so the column is unavailable");
+        std::printf(
+            "handles: GetProcessHandleCount answers 0 here; %s\n",
+            tableAnswered
+                ? "the column counts the process's entries in the system handle table"
+                : "the system handle table is unavailable too, so the column is unavailable");
     if (gdiAnswered) {
         std::printf("%-10s %12s %12s\n", "program", "GDI objects", "USER objects");
         for (const Program& p : programs) {
@@ -338,27 +347,33 @@ int RunStartup(int runs, int warmups, std::vector<Program>& programs)
             std::printf("%-10s %12.0f %12.0f\n", p.name.c_str(), Median(gdi), Median(user));
         }
     } else {
-        std::printf("GDI and USER objects: unavailable (GetGuiResources does not answer here); the windows\n"
-                    "column (top-level and child windows of the process) stands in for USER objects.\n");
+        std::printf(
+            "GDI and USER objects: unavailable (GetGuiResources does not answer here); the "
+            "windows\n"
+            "column (top-level and child windows of the process) stands in for USER objects.\n");
     }
     if (UnderWine())
-        std::printf("Working sets are those of the Linux process that runs each program, so they include\n"
-                    "Wine's own share, most of %s's %.0f KB: the 'over floor' columns are the program's own.\n\n",
-                    floor.name.c_str(), floorPeak);
+        std::printf(
+            "Working sets are those of the Linux process that runs each program, so they include\n"
+            "Wine's own share, most of %s's %.0f KB: the 'over floor' columns are the program's "
+            "own.\n\n",
+            floor.name.c_str(), floorPeak);
     else
         std::printf("The 'over floor' columns are what each program adds to %s's figures.\n\n",
                     floor.name.c_str());
 
-    const double startRatio = Median(subject.Figure(&Sample::ms)) / Median(floor.Figure(&Sample::ms));
+    const double startRatio =
+        Median(subject.Figure(&Sample::ms)) / Median(floor.Figure(&Sample::ms));
     const double peakRatio = Median(subject.Figure(&Sample::peakKb)) / floorPeak;
     const std::string startWhat = "start-up median " + subject.name + " / " + floor.name;
     const std::string peakWhat = "peak working set " + subject.name + " / " + floor.name;
     const bool complete = subject.failures == 0 && floor.failures == 0 && !subject.samples.empty();
     Report(startWhat.c_str(), startRatio, "x", 1.10, complete && startRatio <= 1.10);
     Report(peakWhat.c_str(), peakRatio, "x", 1.10, complete && peakRatio <= 1.10);
-    std::printf("        (the peak ratio is of whole processes; %s adds %+.0f KB to %s's %.0f KB)\n",
-                subject.name.c_str(), Median(subject.Figure(&Sample::peakKb)) - floorPeak,
-                floor.name.c_str(), floorPeak);
+    std::printf(
+        "        (the peak ratio is of whole processes; %s adds %+.0f KB to %s's %.0f KB)\n",
+        subject.name.c_str(), Median(subject.Figure(&Sample::peakKb)) - floorPeak,
+        floor.name.c_str(), floorPeak);
     return 0;
 }
 

@@ -50,7 +50,8 @@ LONGLONG Now()
 
 void Report(const char* what, double figure, const char* unit, double limit, bool met)
 {
-    std::printf("target: %-52s %9.3f %-3s (limit %.2f)  %s\n", what, figure, unit, limit, met ? "PASS" : "MISS");
+    std::printf("target: %-52s %9.3f %-3s (limit %.2f)  %s\n", what, figure, unit, limit,
+                met ? "PASS" : "MISS");
 }
 
 }  // namespace bench

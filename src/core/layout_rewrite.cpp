@@ -43,8 +43,8 @@ public:
         std::size_t pos = 0;
         while (!m_done && pos < chunk.size()) {
             const char c = chunk[pos];
-            if (pending_cr_) {
-                pending_cr_ = false;
+            if (m_pendingCr) {
+                m_pendingCr = false;
                 if (c == kLineFeed) {
                     ++pos;
                     EndLine();
@@ -64,7 +64,7 @@ public:
                 // Whether this CR is text or half of a line end depends on a byte that may be in
                 // the next chunk.
                 ++pos;
-                pending_cr_ = true;
+                m_pendingCr = true;
             } else {
                 std::size_t stop = pos + 1;
                 while (stop < chunk.size() && !IsBreak(chunk[stop]))
@@ -95,9 +95,9 @@ private:
 
     void EndText()
     {
-        if (pending_cr_) {
+        if (m_pendingCr) {
             m_current += kCarriageReturn;
-            pending_cr_ = false;
+            m_pendingCr = false;
         }
         // A last line without a line end is still a line, but nothing at all after the last end is
         // not.
@@ -110,7 +110,7 @@ private:
     std::vector<std::string> m_lines;
     std::string m_current;
     bool m_started = false;
-    bool pending_cr_ = false;
+    bool m_pendingCr = false;
     bool m_done = false;
 };
 

@@ -381,19 +381,19 @@ TEST(LayoutRewrite, SourceAndSinkErrorsReachTheCaller)
 {
     class FailingSource final : public ByteSource {
     public:
-        explicit FailingSource(std::size_t fail_at) : fail_at_(fail_at) {}
+        explicit FailingSource(std::size_t fail_at) : m_failAt(fail_at) {}
         std::size_t Read(char* buffer, std::size_t capacity) override
         {
-            if (m_pos >= fail_at_)
+            if (m_pos >= m_failAt)
                 throw std::runtime_error("read failed");
-            const std::size_t n = std::min(capacity, fail_at_ - m_pos);
+            const std::size_t n = std::min(capacity, m_failAt - m_pos);
             std::fill_n(buffer, n, m_pos % 7 == 0 ? '\n' : 'x');
             m_pos += n;
             return n;
         }
 
     private:
-        std::size_t fail_at_;
+        std::size_t m_failAt;
         std::size_t m_pos = 0;
     };
     class FailingSink final : public ByteSink {

@@ -32,7 +32,7 @@ enum fault { FAULT_NONE, FAULT_WRITE, FAULT_FSYNC, FAULT_RENAME };
 
 static enum fault wanted_fault(void)
 {
-    const char *value = getenv("FAULTFS_FAULT");
+    const char* value = getenv("FAULTFS_FAULT");
     if (value == NULL)
         return FAULT_NONE;
     if (strcmp(value, "write") == 0)
@@ -45,15 +45,15 @@ static enum fault wanted_fault(void)
 }
 
 /* True when `path` names an entry of a folder whose name starts with FAULTFS_DIR. */
-static int in_faulty_dir(const char *path)
+static int in_faulty_dir(const char* path)
 {
-    const char *marker = getenv("FAULTFS_DIR");
+    const char* marker = getenv("FAULTFS_DIR");
     if (marker == NULL || *marker == '\0' || path == NULL)
         return 0;
-    const char *slash = strrchr(path, '/');
+    const char* slash = strrchr(path, '/');
     if (slash == NULL)
         return 0;
-    const char *folder = slash;
+    const char* folder = slash;
     while (folder > path && folder[-1] != '/')
         --folder;
     const size_t length = (size_t)(slash - folder);
@@ -70,7 +70,7 @@ static int in_faulty_process(void)
     static int answer = 0;
     if (known)
         return answer;
-    const char *wanted = getenv("FAULTFS_PROCESS");
+    const char* wanted = getenv("FAULTFS_PROCESS");
     if (wanted == NULL || *wanted == '\0') {
         answer = 1;
     } else {
@@ -96,7 +96,7 @@ static int in_faulty_process(void)
 }
 
 /* The path that descriptor `fd` is open on, into `path`; 0 when it has none. */
-static int fd_path(int fd, char *path, size_t size)
+static int fd_path(int fd, char* path, size_t size)
 {
     char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -114,7 +114,7 @@ static int fd_in_faulty_dir(int fd)
 }
 
 /* The full path of `path` taken relative to the folder open as `dirfd`. */
-static int at_in_faulty_dir(int dirfd, const char *path)
+static int at_in_faulty_dir(int dirfd, const char* path)
 {
     if (path == NULL)
         return 0;
@@ -146,7 +146,7 @@ static int flush_fails(int fd)
     return wanted_fault() == FAULT_FSYNC && fd_in_faulty_dir(fd) && in_faulty_process();
 }
 
-static int rename_fails(int olddirfd, const char *oldpath, int newdirfd, const char *newpath)
+static int rename_fails(int olddirfd, const char* oldpath, int newdirfd, const char* newpath)
 {
     return wanted_fault() == FAULT_RENAME &&
            (at_in_faulty_dir(olddirfd, oldpath) || at_in_faulty_dir(newdirfd, newpath));
@@ -154,41 +154,41 @@ static int rename_fails(int olddirfd, const char *oldpath, int newdirfd, const c
 
 #define NEXT(name, type) ((type)dlsym(RTLD_NEXT, name))
 
-ssize_t write(int fd, const void *buffer, size_t count)
+ssize_t write(int fd, const void* buffer, size_t count)
 {
     if (write_fails(fd)) {
         errno = ENOSPC;
         return -1;
     }
-    return NEXT("write", ssize_t(*)(int, const void *, size_t))(fd, buffer, count);
+    return NEXT("write", ssize_t(*)(int, const void*, size_t))(fd, buffer, count);
 }
 
-ssize_t pwrite(int fd, const void *buffer, size_t count, off_t offset)
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset)
 {
     if (write_fails(fd)) {
         errno = ENOSPC;
         return -1;
     }
-    return NEXT("pwrite", ssize_t(*)(int, const void *, size_t, off_t))(fd, buffer, count, offset);
+    return NEXT("pwrite", ssize_t(*)(int, const void*, size_t, off_t))(fd, buffer, count, offset);
 }
 
-ssize_t pwrite64(int fd, const void *buffer, size_t count, off64_t offset)
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off64_t offset)
 {
     if (write_fails(fd)) {
         errno = ENOSPC;
         return -1;
     }
-    return NEXT("pwrite64", ssize_t(*)(int, const void *, size_t, off64_t))(fd, buffer, count,
-                                                                            offset);
+    return NEXT("pwrite64", ssize_t(*)(int, const void*, size_t, off64_t))(fd, buffer, count,
+                                                                           offset);
 }
 
-ssize_t writev(int fd, const struct iovec *iov, int iovcnt)
+ssize_t writev(int fd, const struct iovec* iov, int iovcnt)
 {
     if (write_fails(fd)) {
         errno = ENOSPC;
         return -1;
     }
-    return NEXT("writev", ssize_t(*)(int, const struct iovec *, int))(fd, iov, iovcnt);
+    return NEXT("writev", ssize_t(*)(int, const struct iovec*, int))(fd, iov, iovcnt);
 }
 
 int fsync(int fd)
@@ -209,32 +209,32 @@ int fdatasync(int fd)
     return NEXT("fdatasync", int (*)(int))(fd);
 }
 
-int rename(const char *oldpath, const char *newpath)
+int rename(const char* oldpath, const char* newpath)
 {
     if (rename_fails(AT_FDCWD, oldpath, AT_FDCWD, newpath)) {
         errno = EACCES;
         return -1;
     }
-    return NEXT("rename", int (*)(const char *, const char *))(oldpath, newpath);
+    return NEXT("rename", int (*)(const char*, const char*))(oldpath, newpath);
 }
 
-int renameat(int olddirfd, const char *oldpath, int newdirfd, const char *newpath)
+int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath)
 {
     if (rename_fails(olddirfd, oldpath, newdirfd, newpath)) {
         errno = EACCES;
         return -1;
     }
-    return NEXT("renameat", int (*)(int, const char *, int, const char *))(olddirfd, oldpath,
-                                                                           newdirfd, newpath);
+    return NEXT("renameat", int (*)(int, const char*, int, const char*))(olddirfd, oldpath,
+                                                                         newdirfd, newpath);
 }
 
-int renameat2(int olddirfd, const char *oldpath, int newdirfd, const char *newpath,
+int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
               unsigned int flags)
 {
     if (rename_fails(olddirfd, oldpath, newdirfd, newpath)) {
         errno = EACCES;
         return -1;
     }
-    return NEXT("renameat2", int (*)(int, const char *, int, const char *, unsigned int))(
+    return NEXT("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(
         olddirfd, oldpath, newdirfd, newpath, flags);
 }

@@ -26,4 +26,4 @@ Rgba SkyColour(int step, int steps);
 // integer arithmetic only, so it is the same on every compiler and run.
 Image RenderArtwork(int size);
 
-} // namespace icongen
+}  // namespace icongen

@@ -11,8 +11,8 @@ namespace icongen {
 enum class Encoding { Bitmap, Png };
 
 struct IconImage {
-    Image image;      // the artwork, RGBA
-    int bitsPerPixel; // 4, 8 or 32
+    Image image;       // the artwork, RGBA
+    int bitsPerPixel;  // 4, 8 or 32
     Encoding encoding;
 };
 
@@ -28,4 +28,4 @@ std::vector<std::uint8_t> EncodeBitmap(const IconImage& icon);
 // the same order.
 std::vector<std::uint8_t> EncodeIco(const std::vector<IconImage>& icons);
 
-} // namespace icongen
+}  // namespace icongen

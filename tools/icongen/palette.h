@@ -25,4 +25,4 @@ std::vector<Rgba> Palette256(const Image& image);
 // lower index).
 std::uint8_t NearestIndex(const std::vector<Rgba>& palette, Rgba colour);
 
-} // namespace icongen
+}  // namespace icongen

@@ -18,4 +18,4 @@ std::vector<std::uint8_t> ZlibCompress(std::span<const std::uint8_t> data);
 // The complete PNG file: signature, IHDR, one IDAT and IEND.
 std::vector<std::uint8_t> EncodePng(const Image& image);
 
-} // namespace icongen
+}  // namespace icongen

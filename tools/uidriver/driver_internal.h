@@ -13,14 +13,19 @@ namespace uidriver {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] inline void ThrowWin32(const char* what, DWORD error = GetLastError()) {
+[[noreturn]] inline void ThrowWin32(const char* what, DWORD error = GetLastError())
+{
     throw std::runtime_error(Win32ErrorMessage(what, error));
 }
 
-[[noreturn]] inline void Throw(const std::string& what) { throw std::runtime_error(what); }
+[[noreturn]] inline void Throw(const std::string& what)
+{
+    throw std::runtime_error(what);
+}
 
 // The top-level window that `hwnd` belongs to (itself if it is one).
-inline HWND TopLevelOf(HWND hwnd) {
+inline HWND TopLevelOf(HWND hwnd)
+{
     HWND root = GetAncestor(hwnd, GA_ROOT);
     return root ? root : hwnd;
 }

@@ -7,7 +7,8 @@
 namespace uidriver {
 namespace {
 
-INPUT MouseInput(DWORD flags, POINT pt) {
+INPUT MouseInput(DWORD flags, POINT pt)
+{
     INPUT in{};
     in.type = INPUT_MOUSE;
     const int width = GetSystemMetrics(SM_CXSCREEN);
@@ -18,7 +19,8 @@ INPUT MouseInput(DWORD flags, POINT pt) {
     return in;
 }
 
-INPUT KeyInput(WORD vk, bool up) {
+INPUT KeyInput(WORD vk, bool up)
+{
     INPUT in{};
     in.type = INPUT_KEYBOARD;
     in.ki.wVk = vk;
@@ -27,19 +29,26 @@ INPUT KeyInput(WORD vk, bool up) {
     return in;
 }
 
-void Send(const std::vector<INPUT>& batch) {
+void Send(const std::vector<INPUT>& batch)
+{
     const UINT n = static_cast<UINT>(batch.size());
-    if (SendInput(n, const_cast<INPUT*>(batch.data()), sizeof(INPUT)) != n) ThrowWin32("SendInput");
+    if (SendInput(n, const_cast<INPUT*>(batch.data()), sizeof(INPUT)) != n)
+        ThrowWin32("SendInput");
 }
 
 // One reason, or empty when input for `top` is safe now.
-std::string NotReadyReason(HWND top) {
+std::string NotReadyReason(HWND top)
+{
     for (const ProcessInfo& p : ConsoleProcesses()) {
-        return "a console process still runs: " + Utf8(p.exeName) + " (id " + std::to_string(p.id) + ")";
+        return "a console process still runs: " + Utf8(p.exeName) + " (id " + std::to_string(p.id) +
+               ")";
     }
-    if (!IsWindow(top)) return "the window is gone";
-    if (!IsWindowVisible(top)) return "the window is hidden";
-    if (!IsWindowEnabled(top)) return "the window is disabled";
+    if (!IsWindow(top))
+        return "the window is gone";
+    if (!IsWindowVisible(top))
+        return "the window is hidden";
+    if (!IsWindowEnabled(top))
+        return "the window is disabled";
     DWORD_PTR ignored = 0;
     if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) {
         return "the window does not answer messages";
@@ -53,68 +62,86 @@ std::string NotReadyReason(HWND top) {
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) {
         return Win32ErrorMessage("GetGUIThreadInfo", GetLastError());
     }
-    if (info.hwndActive != top) return "the window's thread has another active window";
-    if (info.hwndFocus != top && !IsChild(top, info.hwndFocus)) return "the focus is not in the window";
+    if (info.hwndActive != top)
+        return "the window's thread has another active window";
+    if (info.hwndFocus != top && !IsChild(top, info.hwndFocus))
+        return "the focus is not in the window";
     return {};
 }
 
-bool Gone(HWND top) { return !IsWindow(top) || !IsWindowVisible(top) || !IsWindowEnabled(top); }
+bool Gone(HWND top)
+{
+    return !IsWindow(top) || !IsWindowVisible(top) || !IsWindowEnabled(top);
+}
 
 // After a batch during which the foreground changed: true if the input reached `top` (its effect
 // shows), false if it went elsewhere. The input reached `top` only if it was queued for it; once
 // its thread has taken all input and posted messages (an Alt+F4 posts its close command), whatever
 // reached it has acted.
-bool TookEffect(HWND top, const Effect& effect, DWORD timeoutMs) {
+bool TookEffect(HWND top, const Effect& effect, DWORD timeoutMs)
+{
     const auto happened = [&] { return effect ? effect() : Gone(top); };
     bool result = false;
     const bool decided = WaitUntil(
         [&] {
-            if (happened() || !IsWindow(top)) return result = true;
+            if (happened() || !IsWindow(top))
+                return result = true;
             const std::optional<DWORD> status = QueueStatus(top, 1000);
-            if (!status) return false;
-            if ((HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) != 0) return false;
+            if (!status)
+                return false;
+            if ((HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) != 0)
+                return false;
             result = happened() || !IsWindow(top);
             return true;
         },
         timeoutMs, 10);
-    if (!decided) Throw("input: cannot tell whether the input reached the window (its queue stays busy)");
+    if (!decided)
+        Throw("input: cannot tell whether the input reached the window (its queue stays busy)");
     return result;
 }
 
 std::mutex g_observerMutex;
 std::function<void(int, bool)> g_observer;
 
-void Observe(int attempt, bool sent) {
+void Observe(int attempt, bool sent)
+{
     std::function<void(int, bool)> observer;
     {
         std::lock_guard lock(g_observerMutex);
         observer = g_observer;
     }
-    if (observer) observer(attempt, sent);
+    if (observer)
+        observer(attempt, sent);
 }
 
 // Sends `batch` to `top` once it is ready for input; repeats it only when the foreground changed
 // around it and the input shows no effect, so it is never acted on twice.
 void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effect,
-                  const std::function<void()>& beforeEach = {}) {
+                  const std::function<void()>& beforeEach = {})
+{
     constexpr int kAttempts = 5;
     for (int attempt = 1;; ++attempt) {
         WaitForInputReady(top);
-        if (beforeEach) beforeEach();
+        if (beforeEach)
+            beforeEach();
         Observe(attempt, false);
         const HWND before = GetForegroundWindow();
         Send(batch);
         Observe(attempt, true);
         const HWND after = GetForegroundWindow();
-        if (before == top && after == top) return;
-        if (TookEffect(top, effect, 10000)) return;
-        if (attempt == kAttempts) Throw("input: the window kept losing the foreground; input not delivered");
+        if (before == top && after == top)
+            return;
+        if (TookEffect(top, effect, 10000))
+            return;
+        if (attempt == kAttempts)
+            Throw("input: the window kept losing the foreground; input not delivered");
     }
 }
 
 }  // namespace
 
-void WaitForInputReady(HWND hwnd, DWORD timeoutMs) {
+void WaitForInputReady(HWND hwnd, DWORD timeoutMs)
+{
     HWND top = TopLevelOf(hwnd);
     std::string reason;
     if (!WaitUntil([&] { return (reason = NotReadyReason(top)).empty(); }, timeoutMs, 10)) {
@@ -122,14 +149,19 @@ void WaitForInputReady(HWND hwnd, DWORD timeoutMs) {
     }
 }
 
-void BringToForeground(HWND hwnd, DWORD timeoutMs) { WaitForInputReady(hwnd, timeoutMs); }
+void BringToForeground(HWND hwnd, DWORD timeoutMs)
+{
+    WaitForInputReady(hwnd, timeoutMs);
+}
 
-void SetInputObserver(std::function<void(int attempt, bool sent)> observer) {
+void SetInputObserver(std::function<void(int attempt, bool sent)> observer)
+{
     std::lock_guard lock(g_observerMutex);
     g_observer = std::move(observer);
 }
 
-void ClickAt(HWND topLevel, POINT pt, const Effect& effect) {
+void ClickAt(HWND topLevel, POINT pt, const Effect& effect)
+{
     HWND top = TopLevelOf(topLevel);
     const std::vector<INPUT> batch = {MouseInput(MOUSEEVENTF_MOVE, pt),
                                       MouseInput(MOUSEEVENTF_LEFTDOWN, pt),
@@ -138,73 +170,93 @@ void ClickAt(HWND topLevel, POINT pt, const Effect& effect) {
         // A window that has only just been shown or moved can take a moment to own its
         // area on a slow machine: wait for the point to be the target's, then insist.
         HWND under = nullptr;
-        if (!WaitUntil([&] {
-                under = WindowFromPoint(pt);
-                return under && TopLevelOf(under) == top;
-            }, 10000, 10)) {
+        if (!WaitUntil(
+                [&] {
+                    under = WindowFromPoint(pt);
+                    return under && TopLevelOf(under) == top;
+                },
+                10000, 10)) {
             Throw("ClickAt: another window covers the point (" + Utf8(ClassName(under)) + ")");
         }
     });
 }
 
-void Click(HWND control, const Effect& effect) {
+void Click(HWND control, const Effect& effect)
+{
     RECT r{};
-    if (!GetWindowRect(control, &r)) ThrowWin32("GetWindowRect(click target)");
+    if (!GetWindowRect(control, &r))
+        ThrowWin32("GetWindowRect(click target)");
     ClickAt(TopLevelOf(control), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, effect);
 }
 
-void ClickByMessage(HWND button) {
-    if (!PostMessageW(button, BM_CLICK, 0, 0)) ThrowWin32("PostMessageW(BM_CLICK)");
+void ClickByMessage(HWND button)
+{
+    if (!PostMessageW(button, BM_CLICK, 0, 0))
+        ThrowWin32("PostMessageW(BM_CLICK)");
 }
 
-void PressKey(HWND topLevel, WORD vk, bool alt, const Effect& effect) {
+void PressKey(HWND topLevel, WORD vk, bool alt, const Effect& effect)
+{
     std::vector<INPUT> batch;
-    if (alt) batch.push_back(KeyInput(VK_MENU, false));
+    if (alt)
+        batch.push_back(KeyInput(VK_MENU, false));
     batch.push_back(KeyInput(vk, false));
     batch.push_back(KeyInput(vk, true));
-    if (alt) batch.push_back(KeyInput(VK_MENU, true));
+    if (alt)
+        batch.push_back(KeyInput(VK_MENU, true));
     SendToWindow(TopLevelOf(topLevel), batch, effect);
 }
 
-void SysCommand(HWND hwnd, WPARAM code) {
-    if (!PostMessageW(hwnd, WM_SYSCOMMAND, code, 0)) ThrowWin32("PostMessageW(WM_SYSCOMMAND)");
+void SysCommand(HWND hwnd, WPARAM code)
+{
+    if (!PostMessageW(hwnd, WM_SYSCOMMAND, code, 0))
+        ThrowWin32("PostMessageW(WM_SYSCOMMAND)");
 }
 
-std::optional<POINT> CloseBoxCentre(HWND topLevel) {
+std::optional<POINT> CloseBoxCentre(HWND topLevel)
+{
     RECT wr{};
-    if (!GetWindowRect(topLevel, &wr)) ThrowWin32("GetWindowRect(close box)");
+    if (!GetWindowRect(topLevel, &wr))
+        ThrowWin32("GetWindowRect(close box)");
     const auto hit = [&](int x, int y) {
         DWORD_PTR result = HTNOWHERE;
-        if (!SendMessageTimeoutW(topLevel, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000,
-                                 &result)) {
+        if (!SendMessageTimeoutW(topLevel, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG,
+                                 2000, &result)) {
             return static_cast<LRESULT>(HTERROR);
         }
         return static_cast<LRESULT>(result);
     };
-    // The close box sits at the right end of the caption, within the top ~40 px. Probe rows from the
-    // top, right to left, until one hits HTCLOSE; then measure its extent both ways.
+    // The close box sits at the right end of the caption, within the top ~40 px. Probe rows from
+    // the top, right to left, until one hits HTCLOSE; then measure its extent both ways.
     const int maxDepth = std::min<int>(48, wr.bottom - wr.top);
     const int maxWidth = std::min<int>(96, wr.right - wr.left);
     for (int dy = 1; dy < maxDepth; dy += 2) {
         const int y = wr.top + dy;
         for (int dx = 1; dx < maxWidth; dx += 2) {
             const int x = wr.right - dx;
-            if (hit(x, y) != HTCLOSE) continue;
+            if (hit(x, y) != HTCLOSE)
+                continue;
             int left = x, right = x, top = y, bottom = y;
-            while (left - 1 > wr.left && hit(left - 1, y) == HTCLOSE) --left;
-            while (right + 1 < wr.right && hit(right + 1, y) == HTCLOSE) ++right;
+            while (left - 1 > wr.left && hit(left - 1, y) == HTCLOSE)
+                --left;
+            while (right + 1 < wr.right && hit(right + 1, y) == HTCLOSE)
+                ++right;
             const int cx = (left + right) / 2;
-            while (top - 1 >= wr.top && hit(cx, top - 1) == HTCLOSE) --top;
-            while (bottom + 1 < wr.bottom && hit(cx, bottom + 1) == HTCLOSE) ++bottom;
+            while (top - 1 >= wr.top && hit(cx, top - 1) == HTCLOSE)
+                --top;
+            while (bottom + 1 < wr.bottom && hit(cx, bottom + 1) == HTCLOSE)
+                ++bottom;
             return POINT{cx, (top + bottom) / 2};
         }
     }
     return std::nullopt;
 }
 
-void ClickCloseBox(HWND topLevel, const Effect& effect) {
+void ClickCloseBox(HWND topLevel, const Effect& effect)
+{
     const std::optional<POINT> centre = CloseBoxCentre(topLevel);
-    if (!centre) Throw("ClickCloseBox: no HTCLOSE area found at the window's top right");
+    if (!centre)
+        Throw("ClickCloseBox: no HTCLOSE area found at the window's top right");
     ClickAt(topLevel, *centre, effect);
 }
 

@@ -10,15 +10,18 @@
 namespace uidriver {
 namespace {
 
-std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator) {
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t separator)
+{
     std::vector<std::wstring> parts;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != separator) continue;
+        if (text[i] != separator)
+            continue;
         parts.push_back(text.substr(start, i - start));
         start = i + 1;
     }
-    if (start < text.size()) parts.push_back(text.substr(start));
+    if (start < text.size())
+        parts.push_back(text.substr(start));
     return parts;
 }
 
@@ -30,12 +33,14 @@ struct Reply {
     std::wstring data;
 };
 
-LRESULT CALLBACK ReplyWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ReplyWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_COPYDATA) {
         auto* reply = reinterpret_cast<Reply*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (reply && cds && cds->dwData == reply->code) {
-            reply->data.assign(static_cast<const wchar_t*>(cds->lpData), cds->cbData / sizeof(wchar_t));
+            reply->data.assign(static_cast<const wchar_t*>(cds->lpData),
+                               cds->cbData / sizeof(wchar_t));
             reply->received = true;
         }
         return TRUE;
@@ -49,7 +54,8 @@ HMODULE g_hookModule = nullptr;
 HOOKPROC g_hookProc = nullptr;
 std::wstring g_hookLoadedFrom;
 
-std::wstring ModuleDirectory() {
+std::wstring ModuleDirectory()
+{
     HMODULE self = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
                                 GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -59,7 +65,8 @@ std::wstring ModuleDirectory() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) ThrowWin32("GetModuleFileNameW(driver)");
+        if (n == 0)
+            ThrowWin32("GetModuleFileNameW(driver)");
         if (n < path.size()) {
             path.resize(n);
             break;
@@ -72,15 +79,19 @@ std::wstring ModuleDirectory() {
 
 // Loads uihook.dll into the driver's process (SetWindowsHookExW wants its module handle and the
 // address of the hook procedure in it; Wine and Windows map it into the target by path).
-HOOKPROC LoadHook(HMODULE* module) {
+HOOKPROC LoadHook(HMODULE* module)
+{
     std::lock_guard lock(g_hookMutex);
     const std::wstring path = g_hookPath.empty() ? ModuleDirectory() + L"\\uihook.dll" : g_hookPath;
     if (!g_hookModule || g_hookLoadedFrom != path) {
         HMODULE loaded = LoadLibraryW(path.c_str());
-        if (!loaded) ThrowWin32(("LoadLibraryW(" + Utf8(path) + ")").c_str());
+        if (!loaded)
+            ThrowWin32(("LoadLibraryW(" + Utf8(path) + ")").c_str());
         auto proc = reinterpret_cast<HOOKPROC>(
             reinterpret_cast<void*>(GetProcAddress(loaded, protocol::kHookProcName)));
-        if (!proc) ThrowWin32(("GetProcAddress(uihook.dll, " + std::string(protocol::kHookProcName) + ")").c_str());
+        if (!proc)
+            ThrowWin32(("GetProcAddress(uihook.dll, " + std::string(protocol::kHookProcName) + ")")
+                           .c_str());
         g_hookModule = loaded;
         g_hookProc = proc;
         g_hookLoadedFrom = path;
@@ -89,7 +100,8 @@ HOOKPROC LoadHook(HMODULE* module) {
     return g_hookProc;
 }
 
-void RegisterReplyClass() {
+void RegisterReplyClass()
+{
     static std::once_flag once;
     std::call_once(once, [] {
         WNDCLASSEXW wc{};
@@ -115,35 +127,42 @@ struct WindowGuard {
 
 }  // namespace
 
-void SetHookDllPath(const std::wstring& path) {
+void SetHookDllPath(const std::wstring& path)
+{
     std::lock_guard lock(g_hookMutex);
     g_hookPath = path;
 }
 
-std::wstring HookDllPath() {
+std::wstring HookDllPath()
+{
     std::lock_guard lock(g_hookMutex);
     return g_hookPath.empty() ? ModuleDirectory() + L"\\uihook.dll" : g_hookPath;
 }
 
-std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs) {
-    if (!IsWindow(hwnd)) Throw("QueryInProcess: not a window");
+std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs)
+{
+    if (!IsWindow(hwnd))
+        Throw("QueryInProcess: not a window");
     HMODULE module = nullptr;
     HOOKPROC proc = LoadHook(&module);
     RegisterReplyClass();
     const UINT queryMessage = RegisterWindowMessageW(protocol::kQueryMessageName);
-    if (!queryMessage) ThrowWin32("RegisterWindowMessageW");
+    if (!queryMessage)
+        ThrowWin32("RegisterWindowMessageW");
 
     Reply reply;
     reply.code = code;
     HWND replyWindow = CreateWindowExW(0, kReplyClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                        GetModuleHandleW(nullptr), nullptr);
-    if (!replyWindow) ThrowWin32("CreateWindowExW(reply window)");
+    if (!replyWindow)
+        ThrowWin32("CreateWindowExW(reply window)");
     WindowGuard windowGuard{replyWindow};
     (void)SetWindowLongPtrW(replyWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&reply));
 
     const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, proc, module, thread);
-    if (!hook) ThrowWin32("SetWindowsHookExW(WH_CALLWNDPROC, uihook.dll)");
+    if (!hook)
+        ThrowWin32("SetWindowsHookExW(WH_CALLWNDPROC, uihook.dll)");
     HookGuard hookGuard{hook};
 
     // While this waits, the thread takes the hook's WM_COPYDATA (sent messages are delivered to a
@@ -161,7 +180,8 @@ std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs) {
     return reply.data;
 }
 
-std::vector<MenuItem> ReadSystemMenu(HWND hwnd, DWORD timeoutMs) {
+std::vector<MenuItem> ReadSystemMenu(HWND hwnd, DWORD timeoutMs)
+{
     std::vector<MenuItem> items;
     for (const std::wstring& record :
          Split(QueryInProcess(hwnd, protocol::kQuerySystemMenu, timeoutMs), protocol::kRecordSep)) {
@@ -177,10 +197,12 @@ std::vector<MenuItem> ReadSystemMenu(HWND hwnd, DWORD timeoutMs) {
     return items;
 }
 
-IconInfo ReadWindowIcons(HWND hwnd, DWORD timeoutMs) {
+IconInfo ReadWindowIcons(HWND hwnd, DWORD timeoutMs)
+{
     const std::vector<std::wstring> records =
         Split(QueryInProcess(hwnd, protocol::kQueryIcons, timeoutMs), protocol::kRecordSep);
-    if (records.empty()) Throw("ReadWindowIcons: empty answer");
+    if (records.empty())
+        Throw("ReadWindowIcons: empty answer");
     std::vector<std::wstring> f = Split(records[0], protocol::kFieldSep);
     f.resize(5);
     IconInfo info;
@@ -192,18 +214,22 @@ IconInfo ReadWindowIcons(HWND hwnd, DWORD timeoutMs) {
     return info;
 }
 
-std::optional<DWORD> QueueStatus(HWND hwnd, DWORD timeoutMs) {
-    if (!IsWindow(hwnd)) return std::nullopt;
+std::optional<DWORD> QueueStatus(HWND hwnd, DWORD timeoutMs)
+{
+    if (!IsWindow(hwnd))
+        return std::nullopt;
     try {
         const std::wstring answer = QueryInProcess(hwnd, protocol::kQueryQueueStatus, timeoutMs);
         return static_cast<DWORD>(std::wcstoul(answer.c_str(), nullptr, 10));
     } catch (const std::runtime_error&) {
-        if (!IsWindow(hwnd)) return std::nullopt;
+        if (!IsWindow(hwnd))
+            return std::nullopt;
         throw;
     }
 }
 
-bool WaitForQueueDrained(HWND hwnd, DWORD timeoutMs) {
+bool WaitForQueueDrained(HWND hwnd, DWORD timeoutMs)
+{
     return WaitUntil(
         [&] {
             const std::optional<DWORD> status = QueueStatus(hwnd, timeoutMs);

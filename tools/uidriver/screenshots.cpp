@@ -10,7 +10,8 @@
 namespace uidriver {
 namespace {
 
-bool WriteBmp(const std::wstring& path, int width, int height, const std::vector<BYTE>& pixels) {
+bool WriteBmp(const std::wstring& path, int width, int height, const std::vector<BYTE>& pixels)
+{
     BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
     info.biWidth = width;
@@ -24,7 +25,8 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::vector
     file.bfOffBits = sizeof file + sizeof info;
     file.bfSize = file.bfOffBits + info.biSizeImage;
     FILE* out = _wfopen(path.c_str(), L"wb");
-    if (!out) return false;
+    if (!out)
+        return false;
     bool ok = fwrite(&file, sizeof file, 1, out) == 1 && fwrite(&info, sizeof info, 1, out) == 1 &&
               fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
     ok = (fclose(out) == 0) && ok;
@@ -33,18 +35,21 @@ bool WriteBmp(const std::wstring& path, int width, int height, const std::vector
 
 }  // namespace
 
-bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
+bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why)
+{
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const auto left = [&] {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         return static_cast<DWORD>(std::max<long long>(ms.count(), 1));
     };
     std::string reason;
-    // Each step is a state that comes later on a slow machine: it is asked for again until it holds,
-    // the window is gone or the time is up.
+    // Each step is a state that comes later on a slow machine: it is asked for again until it
+    // holds, the window is gone or the time is up.
     const auto until = [&](const char* what, const std::function<bool()>& holds) {
         const bool done = WaitUntil([&] { return !IsWindow(hwnd) || holds(); }, left(), 10);
-        if (done && IsWindow(hwnd)) return true;
+        if (done && IsWindow(hwnd))
+            return true;
         reason = !IsWindow(hwnd) ? std::string("the window is gone")
                                  : what + (reason.empty() ? std::string() : " (" + reason + ")");
         return false;
@@ -64,7 +69,8 @@ bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
         }
     };
     const bool painted = until("not visible", [&] { return IsWindowVisible(hwnd) != FALSE; }) &&
-                         until("no answer to messages", answers) && until("no repaint", repainted) &&
+                         until("no answer to messages", answers) &&
+                         until("no repaint", repainted) &&
                          until("no answer after the repaint", answers);
     if (!painted && why) {
         *why = "WaitUntilPainted: " + reason + " within " + std::to_string(timeoutMs) + " ms";
@@ -72,19 +78,23 @@ bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs, std::string* why) {
     return painted;
 }
 
-bool SaveScreenshot(const RECT& r, const std::wstring& bmpPath) {
+bool SaveScreenshot(const RECT& r, const std::wstring& bmpPath)
+{
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0)
+        return false;
     HDC screen = GetDC(nullptr);
-    if (!screen) return false;
+    if (!screen)
+        return false;
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = memory ? CreateCompatibleBitmap(screen, width, height) : nullptr;
     bool ok = false;
     std::vector<BYTE> pixels;
     if (bitmap) {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) != FALSE;
+        ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY | CAPTUREBLT) !=
+             FALSE;
         (void)SelectObject(memory, old);
         if (ok) {
             BITMAPINFO bi{};
@@ -100,15 +110,19 @@ bool SaveScreenshot(const RECT& r, const std::wstring& bmpPath) {
                            DIB_RGB_COLORS) == height;
         }
     }
-    if (bitmap) (void)DeleteObject(bitmap);
-    if (memory) (void)DeleteDC(memory);
+    if (bitmap)
+        (void)DeleteObject(bitmap);
+    if (memory)
+        (void)DeleteDC(memory);
     (void)ReleaseDC(nullptr, screen);
     return ok && WriteBmp(bmpPath, width, height, pixels);
 }
 
-bool SaveScreenshot(HWND hwnd, const std::wstring& bmpPath) {
+bool SaveScreenshot(HWND hwnd, const std::wstring& bmpPath)
+{
     RECT r{};
-    if (!GetWindowRect(hwnd, &r)) return false;
+    if (!GetWindowRect(hwnd, &r))
+        return false;
     return SaveScreenshot(r, bmpPath);
 }
 

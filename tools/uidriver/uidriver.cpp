@@ -7,17 +7,22 @@
 
 namespace uidriver {
 
-std::string Win32ErrorMessage(const char* what, DWORD error) {
+std::string Win32ErrorMessage(const char* what, DWORD error)
+{
     std::wstring text = SystemMessage(error);
-    if (text.empty()) text = L"unknown error";
+    if (text.empty())
+        text = L"unknown error";
     return std::string(what) + ": " + Utf8(text) + " (error " + std::to_string(error) + ")";
 }
 
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs) {
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs)
+{
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (condition()) return true;
-        if (Clock::now() >= deadline) return false;
+        if (condition())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
 }

@@ -3,7 +3,8 @@
 //
 // Conventions
 // - Functions that cannot do their job throw std::runtime_error whose message names the call and
-//   the Win32 error text. Functions documented to "return nullptr/empty" do that instead of throwing.
+//   the Win32 error text. Functions documented to "return nullptr/empty" do that instead of
+//   throwing.
 // - Timeouts are in milliseconds. Nothing here waits without a timeout.
 // - Reading a window never sends it a message that can hang the test: texts go through
 //   SendMessageTimeout, the in-process queries through SendMessageTimeout too.
@@ -27,7 +28,8 @@
 //   ASSERT_TRUE(app.WaitForExit(10000));
 //   EXPECT_EQ(app.ExitCode(), 0u);
 // Two dialogs with the same class and empty caption (a main dialog and one it owns) are told apart
-// with a predicate: [&](HWND w) { return Matches(w, {L"#32770", L""}) && GetWindow(w, GW_OWNER) == main; }
+// with a predicate: [&](HWND w) { return Matches(w, {L"#32770", L""}) && GetWindow(w, GW_OWNER) ==
+// main; }
 #pragma once
 
 #include <windows.h>
@@ -49,7 +51,8 @@ public:
     // starts, before its own code runs, is started again up to twice. The process runs in a job
     // of its own from its first instruction, so every process started from it belongs to that
     // job too (ProcessFamily).
-    static Process Start(const std::wstring& exe, const std::wstring& args, const std::wstring& cwd);
+    static Process Start(const std::wstring& exe, const std::wstring& args,
+                         const std::wstring& cwd);
 
     Process() = default;
     Process(Process&& other) noexcept;
@@ -128,9 +131,9 @@ std::wstring WindowText(HWND hwnd, DWORD timeoutMs = 2000);
 std::wstring ClassName(HWND hwnd);
 
 struct MenuItem {
-    UINT type = 0;   // MENUITEMINFOW::fType (MFT_SEPARATOR, MFT_STRING = 0, ...)
-    UINT state = 0;  // MENUITEMINFOW::fState (MFS_GRAYED, MFS_DEFAULT, ...)
-    UINT id = 0;     // command id (SC_CLOSE, 0x0010, ...)
+    UINT type = 0;      // MENUITEMINFOW::fType (MFT_SEPARATOR, MFT_STRING = 0, ...)
+    UINT state = 0;     // MENUITEMINFOW::fState (MFS_GRAYED, MFS_DEFAULT, ...)
+    UINT id = 0;        // command id (SC_CLOSE, 0x0010, ...)
     std::wstring text;  // as stored, with '&' and "\tAlt+F4"; empty for separators
     bool IsSeparator() const { return (type & MFT_SEPARATOR) != 0; }
 };
@@ -141,9 +144,9 @@ std::vector<MenuItem> ReadSystemMenu(HWND hwnd, DWORD timeoutMs = 5000);
 
 struct IconInfo {
     // (not named "small": rpcndr.h, pulled in by windows.h, defines small as a macro)
-    bool bigIcon = false;     // WM_GETICON ICON_BIG != 0
-    bool smallIcon = false;   // WM_GETICON ICON_SMALL != 0
-    bool small2Icon = false;  // WM_GETICON ICON_SMALL2 != 0
+    bool bigIcon = false;         // WM_GETICON ICON_BIG != 0
+    bool smallIcon = false;       // WM_GETICON ICON_SMALL != 0
+    bool small2Icon = false;      // WM_GETICON ICON_SMALL2 != 0
     bool classIcon = false;       // GCLP_HICON != 0
     bool classSmallIcon = false;  // GCLP_HICONSM != 0
 };

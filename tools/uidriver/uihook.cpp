@@ -10,27 +10,33 @@ namespace {
 
 using namespace uidriver::protocol;
 
-void AppendField(std::wstring& out, const std::wstring& field) {
+void AppendField(std::wstring& out, const std::wstring& field)
+{
     out += field;
     out += kFieldSep;
 }
 
-std::wstring AnswerSystemMenu(HWND hwnd) {
+std::wstring AnswerSystemMenu(HWND hwnd)
+{
     std::wstring out;
     HMENU menu = GetSystemMenu(hwnd, FALSE);
-    if (!menu) return out;
+    if (!menu)
+        return out;
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         MENUITEMINFOW mii{};
         mii.cbSize = sizeof mii;
         mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
-        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii)) continue;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii))
+            continue;
         std::wstring text(mii.cch + 1, L'\0');
         mii.dwTypeData = text.data();
         mii.cch = static_cast<UINT>(text.size());
-        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii)) continue;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &mii))
+            continue;
         text.resize(mii.cch);
-        if (mii.fType & MFT_SEPARATOR) text.clear();
+        if (mii.fType & MFT_SEPARATOR)
+            text.clear();
         AppendField(out, std::to_wstring(mii.fType));
         AppendField(out, std::to_wstring(mii.fState));
         AppendField(out, std::to_wstring(mii.wID));
@@ -40,7 +46,8 @@ std::wstring AnswerSystemMenu(HWND hwnd) {
     return out;
 }
 
-std::wstring AnswerIcons(HWND hwnd) {
+std::wstring AnswerIcons(HWND hwnd)
+{
     const auto flag = [](auto value) { return std::wstring(value ? L"1" : L"0"); };
     std::wstring out;
     AppendField(out, flag(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0)));
@@ -52,9 +59,13 @@ std::wstring AnswerIcons(HWND hwnd) {
     return out;
 }
 
-std::wstring AnswerQueueStatus(HWND) { return std::to_wstring(GetQueueStatus(QS_ALLINPUT)) + kRecordSep; }
+std::wstring AnswerQueueStatus(HWND)
+{
+    return std::to_wstring(GetQueueStatus(QS_ALLINPUT)) + kRecordSep;
+}
 
-std::wstring AnswerRepaint(HWND hwnd) {
+std::wstring AnswerRepaint(HWND hwnd)
+{
     const BOOL painted = RedrawWindow(hwnd, nullptr, nullptr,
                                       RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN |
                                           RDW_UPDATENOW | RDW_ERASENOW);
@@ -74,14 +85,17 @@ constexpr Handler kHandlers[] = {
     {kQueryRepaint, AnswerRepaint},
 };
 
-UINT QueryMessage() {
+UINT QueryMessage()
+{
     static const UINT message = RegisterWindowMessageW(kQueryMessageName);
     return message;
 }
 
-void Answer(HWND hwnd, unsigned code, HWND replyTo) {
+void Answer(HWND hwnd, unsigned code, HWND replyTo)
+{
     for (const Handler& handler : kHandlers) {
-        if (handler.code != code) continue;
+        if (handler.code != code)
+            continue;
         std::wstring answer = handler.answer(hwnd);
         COPYDATASTRUCT cds{};
         cds.dwData = code;
@@ -102,18 +116,22 @@ void Answer(HWND hwnd, unsigned code, HWND replyTo) {
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK UiHookCallWndProc(int code, WPARAM wParam,
-                                                                     LPARAM lParam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    UiHookCallWndProc(int code, WPARAM wParam, LPARAM lParam)
+{
     if (code == HC_ACTION) {
         const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (cwp->message == QueryMessage()) {
-            Answer(cwp->hwnd, static_cast<unsigned>(cwp->wParam), reinterpret_cast<HWND>(cwp->lParam));
+            Answer(cwp->hwnd, static_cast<unsigned>(cwp->wParam),
+                   reinterpret_cast<HWND>(cwp->lParam));
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) (void)DisableThreadLibraryCalls(instance);
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        (void)DisableThreadLibraryCalls(instance);
     return TRUE;
 }

@@ -5,7 +5,8 @@
 
 namespace uidriver {
 
-std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly) {
+std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly)
+{
     struct Search {
         DWORD pid;
         bool visibleOnly;
@@ -16,20 +17,23 @@ std::vector<HWND> TopLevelWindows(DWORD pid, bool visibleOnly) {
             auto* s = reinterpret_cast<Search*>(lParam);
             DWORD owner = 0;
             (void)GetWindowThreadProcessId(hwnd, &owner);
-            if (owner == s->pid && (!s->visibleOnly || IsWindowVisible(hwnd))) s->found.push_back(hwnd);
+            if (owner == s->pid && (!s->visibleOnly || IsWindowVisible(hwnd)))
+                s->found.push_back(hwnd);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-std::wstring ClassName(HWND hwnd) {
+std::wstring ClassName(HWND hwnd)
+{
     wchar_t buffer[256] = {};
     const int n = GetClassNameW(hwnd, buffer, 256);
     return std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-std::wstring WindowText(HWND hwnd, DWORD timeoutMs) {
+std::wstring WindowText(HWND hwnd, DWORD timeoutMs)
+{
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &length)) {
         return {};
@@ -44,19 +48,24 @@ std::wstring WindowText(HWND hwnd, DWORD timeoutMs) {
     return text;
 }
 
-bool Matches(HWND hwnd, const WindowMatch& match) {
-    if (match.mustBeVisible && !IsWindowVisible(hwnd)) return false;
-    if (!match.className.empty() && ClassName(hwnd) != match.className) return false;
+bool Matches(HWND hwnd, const WindowMatch& match)
+{
+    if (match.mustBeVisible && !IsWindowVisible(hwnd))
+        return false;
+    if (!match.className.empty() && ClassName(hwnd) != match.className)
+        return false;
     if (match.caption) {
         // InternalGetWindowText sends no message, so a busy target cannot slow the search.
         wchar_t buffer[512] = {};
         const int n = InternalGetWindowText(hwnd, buffer, 512);
-        if (std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0) != *match.caption) return false;
+        if (std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0) != *match.caption)
+            return false;
     }
     return true;
 }
 
-HWND WaitForWindow(DWORD pid, const std::function<bool(HWND)>& pred, DWORD timeoutMs) {
+HWND WaitForWindow(DWORD pid, const std::function<bool(HWND)>& pred, DWORD timeoutMs)
+{
     HWND found = nullptr;
     (void)WaitUntil(
         [&] {
@@ -72,31 +81,40 @@ HWND WaitForWindow(DWORD pid, const std::function<bool(HWND)>& pred, DWORD timeo
     return found;
 }
 
-HWND WaitForWindow(DWORD pid, const WindowMatch& match, DWORD timeoutMs) {
-    return WaitForWindow(pid, [&](HWND hwnd) { return Matches(hwnd, match); }, timeoutMs);
+HWND WaitForWindow(DWORD pid, const WindowMatch& match, DWORD timeoutMs)
+{
+    return WaitForWindow(
+        pid, [&](HWND hwnd) { return Matches(hwnd, match); }, timeoutMs);
 }
 
-const ChildState* WindowState::Child(int id) const {
+const ChildState* WindowState::Child(int id) const
+{
     for (const ChildState& child : children) {
-        if (child.id == id) return &child;
+        if (child.id == id)
+            return &child;
     }
     return nullptr;
 }
 
-HWND Child(HWND parent, int id) {
+HWND Child(HWND parent, int id)
+{
     HWND child = GetDlgItem(parent, id);
-    if (!child) ThrowWin32(("GetDlgItem(" + std::to_string(id) + ")").c_str());
+    if (!child)
+        ThrowWin32(("GetDlgItem(" + std::to_string(id) + ")").c_str());
     return child;
 }
 
-WindowState ReadWindow(HWND hwnd) {
-    if (!IsWindow(hwnd)) Throw("ReadWindow: not a window");
+WindowState ReadWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        Throw("ReadWindow: not a window");
     WindowState state;
     state.caption = WindowText(hwnd);
     state.className = ClassName(hwnd);
     state.style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     state.exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
-    if (!GetWindowRect(hwnd, &state.rect)) ThrowWin32("GetWindowRect");
+    if (!GetWindowRect(hwnd, &state.rect))
+        ThrowWin32("GetWindowRect");
     state.owner = GetWindow(hwnd, GW_OWNER);
     state.enabled = IsWindowEnabled(hwnd) != FALSE;
     state.visible = IsWindowVisible(hwnd) != FALSE;
@@ -120,7 +138,8 @@ WindowState ReadWindow(HWND hwnd) {
     return state;
 }
 
-LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs) {
+LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs)
+{
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &result)) {
         ThrowWin32("SendMessageTimeoutW");
@@ -128,8 +147,10 @@ LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD t
     return static_cast<LRESULT>(result);
 }
 
-void PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!PostMessageW(hwnd, msg, wParam, lParam)) ThrowWin32("PostMessageW");
+void PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!PostMessageW(hwnd, msg, wParam, lParam))
+        ThrowWin32("PostMessageW");
 }
 
 }  // namespace uidriver

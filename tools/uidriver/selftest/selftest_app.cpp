@@ -16,8 +16,10 @@ namespace {
 FILE* g_log = nullptr;
 bool g_openConfirm = false;
 
-void Log(const char* format, ...) {
-    if (!g_log) return;
+void Log(const char* format, ...)
+{
+    if (!g_log)
+        return;
     va_list args;
     va_start(args, format);
     (void)vfprintf(g_log, format, args);
@@ -26,7 +28,8 @@ void Log(const char* format, ...) {
     (void)fflush(g_log);
 }
 
-INT_PTR CALLBACK AboutProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK AboutProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
     if (msg == WM_INITDIALOG) {
         Log("about init");
         return TRUE;
@@ -39,7 +42,8 @@ INT_PTR CALLBACK AboutProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-INT_PTR CALLBACK ConfirmProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ConfirmProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
     switch (msg) {
     case WM_INITDIALOG:
         Log("confirm init");
@@ -66,7 +70,8 @@ INT_PTR CALLBACK ConfirmProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-void OnMainInit(HWND dlg) {
+void OnMainInit(HWND dlg)
+{
     Log("main init");
     HICON icon = LoadIconW(nullptr, IDI_APPLICATION);
     (void)SendMessageW(dlg, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -75,10 +80,12 @@ void OnMainInit(HWND dlg) {
     HMENU menu = GetSystemMenu(dlg, FALSE);
     (void)AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     (void)AppendMenuW(menu, MF_STRING, IDM_SELFTEST_ABOUT, L"&About Selftest...");
-    if (g_openConfirm) (void)PostMessageW(dlg, WM_COMMAND, IDC_SELFTEST_RESUME, 0);
+    if (g_openConfirm)
+        (void)PostMessageW(dlg, WM_COMMAND, IDC_SELFTEST_RESUME, 0);
 }
 
-INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
     switch (msg) {
     case WM_INITDIALOG:
         OnMainInit(dlg);
@@ -91,8 +98,9 @@ INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
         } else if (id == IDC_SELFTEST_RESUME) {
             // In "confirm" mode this runs before the modal loop has shown the main dialog.
             (void)ShowWindow(dlg, SW_SHOW);
-            const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr),
-                                                   MAKEINTRESOURCEW(IDD_SELFTEST_CONFIRM), dlg, ConfirmProc, 0);
+            const INT_PTR result =
+                DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SELFTEST_CONFIRM),
+                                dlg, ConfirmProc, 0);
             Log("confirm result %d", static_cast<int>(result));
             (void)EndDialog(dlg, 100 + result);
         }
@@ -101,8 +109,8 @@ INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
     case WM_SYSCOMMAND:
         Log("main syscommand %04X", static_cast<unsigned>(wParam & 0xFFF0));
         if ((wParam & 0xFFF0) == IDM_SELFTEST_ABOUT) {
-            (void)DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SELFTEST_ABOUT), dlg,
-                                  AboutProc, 0);
+            (void)DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SELFTEST_ABOUT),
+                                  dlg, AboutProc, 0);
             return TRUE;
         }
         return FALSE;
@@ -121,12 +129,15 @@ INT_PTR CALLBACK MainProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    if (__argc >= 2) g_log = _wfopen(__wargv[1], L"a");
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
+{
+    if (__argc >= 2)
+        g_log = _wfopen(__wargv[1], L"a");
     g_openConfirm = __argc >= 3 && std::wcscmp(__wargv[2], L"confirm") == 0;
     const INT_PTR result =
         DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SELFTEST_MAIN), nullptr, MainProc, 0);
     Log("main exit %d", static_cast<int>(result));
-    if (g_log) (void)fclose(g_log);
+    if (g_log)
+        (void)fclose(g_log);
     return static_cast<int>(result);
 }

@@ -24,75 +24,96 @@ using Clock = std::chrono::steady_clock;
 constexpr DWORD kWindowTimeoutMs = 60000;
 constexpr DWORD kExitTimeoutMs = 60000;
 
-std::wstring ExeDir() {
+std::wstring ExeDir()
+{
     wchar_t path[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring dir(path, n);
     return dir.substr(0, dir.find_last_of(L"\\/"));
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
-std::wstring ShotDir() {
+std::wstring ShotDir()
+{
     const char* dir = std::getenv("UIDRIVER_SHOT_DIR");
     return dir && *dir ? Widen(dir) : ExeDir();
 }
 
 class SelftestApp : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : name) {
-            if (c == '/') c = '_';
+            if (c == '/')
+                c = '_';
         }
         m_logPath = ExeDir() + L"\\" + Widen(name) + L".log";
         (void)DeleteFileW(m_logPath.c_str());
     }
 
     // Starts the program and waits for its main dialog; reports how long that took.
-    HWND StartMain(const std::wstring& mode = L"") {
+    HWND StartMain(const std::wstring& mode = L"")
+    {
         const auto start = Clock::now();
-        m_app = Process::Start(ExeDir() + L"\\selftest_app.exe", L"\"" + m_logPath + L"\" " + mode, ExeDir());
-        HWND main = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-        std::printf("[ timing ] Start -> main dialog visible: %lld ms\n", static_cast<long long>(ms));
+        m_app = Process::Start(ExeDir() + L"\\selftest_app.exe", L"\"" + m_logPath + L"\" " + mode,
+                               ExeDir());
+        HWND main = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"Selftest Main", true},
+                                  kWindowTimeoutMs);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        std::printf("[ timing ] Start -> main dialog visible: %lld ms\n",
+                    static_cast<long long>(ms));
         EXPECT_NE(main, nullptr) << "main dialog did not appear";
         return main;
     }
 
     // Waits for the confirmation dialog: empty caption, owned by `main`.
-    HWND WaitForConfirm(HWND main) {
+    HWND WaitForConfirm(HWND main)
+    {
         return WaitForWindow(
             m_app.Id(),
             [&](HWND w) {
-                return Matches(w, WindowMatch{L"#32770", L"", true}) && GetWindow(w, GW_OWNER) == main;
+                return Matches(w, WindowMatch{L"#32770", L"", true}) &&
+                       GetWindow(w, GW_OWNER) == main;
             },
             kWindowTimeoutMs);
     }
 
-    DWORD ExitCodeAfterExit() {
+    DWORD ExitCodeAfterExit()
+    {
         EXPECT_TRUE(m_app.WaitForExit(kExitTimeoutMs)) << "program did not end";
         return m_app.ExitCode().value_or(0xFFFFFFFF);
     }
 
-    std::vector<std::string> LogLines() const {
+    std::vector<std::string> LogLines() const
+    {
         std::vector<std::string> lines;
         std::ifstream in(m_logPath.c_str());
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
-    bool Logged(const std::string& line) const {
+    bool Logged(const std::string& line) const
+    {
         for (const std::string& l : LogLines()) {
-            if (l == line) return true;
+            if (l == line)
+                return true;
         }
         return false;
     }
 
-    std::string LogText() const {
+    std::string LogText() const
+    {
         std::string all;
-        for (const std::string& l : LogLines()) all += l + "\n";
+        for (const std::string& l : LogLines())
+            all += l + "\n";
         return all;
     }
 
@@ -100,7 +121,8 @@ protected:
     Process m_app;
 };
 
-TEST_F(SelftestApp, ReadsMainDialogAndChildren) {
+TEST_F(SelftestApp, ReadsMainDialogAndChildren)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     const std::vector<HWND> windows = TopLevelWindows(m_app.Id(), true);
@@ -121,7 +143,8 @@ TEST_F(SelftestApp, ReadsMainDialogAndChildren) {
 
     const std::vector<int> ids = {1, 3, 2, 1000, 1001, 1005};
     ASSERT_EQ(s.children.size(), ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(s.children[i].id, ids[i]) << "child " << i;
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(s.children[i].id, ids[i]) << "child " << i;
 
     const ChildState* twoByTwo = s.Child(IDC_SELFTEST_2X2);
     ASSERT_NE(twoByTwo, nullptr);
@@ -151,16 +174,19 @@ TEST_F(SelftestApp, ReadsMainDialogAndChildren) {
     EXPECT_EQ(s.Child(4242), nullptr);
 }
 
-TEST_F(SelftestApp, ReadsSystemMenuAndOpensAboutBox) {
+TEST_F(SelftestApp, ReadsSystemMenuAndOpensAboutBox)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     const auto start = Clock::now();
     const std::vector<MenuItem> items = ReadSystemMenu(main);
-    std::printf("[ timing ] ReadSystemMenu: %lld ms\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    std::printf(
+        "[ timing ] ReadSystemMenu: %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
     for (const MenuItem& item : items) {
-        std::printf("[ sysmenu] type=%04X state=%04X id=%04X text=\"%ls\"\n", item.type, item.state, item.id,
-                    item.text.c_str());
+        std::printf("[ sysmenu] type=%04X state=%04X id=%04X text=\"%ls\"\n", item.type, item.state,
+                    item.id, item.text.c_str());
     }
     ASSERT_GE(items.size(), 2u);
     EXPECT_EQ(items.back().id, static_cast<UINT>(IDM_SELFTEST_ABOUT));
@@ -168,11 +194,13 @@ TEST_F(SelftestApp, ReadsSystemMenuAndOpensAboutBox) {
     EXPECT_FALSE(items.back().IsSeparator());
     EXPECT_TRUE(items[items.size() - 2].IsSeparator());
     bool hasClose = false;
-    for (const MenuItem& item : items) hasClose = hasClose || item.id == SC_CLOSE;
+    for (const MenuItem& item : items)
+        hasClose = hasClose || item.id == SC_CLOSE;
     EXPECT_TRUE(hasClose);
 
     SysCommand(main, IDM_SELFTEST_ABOUT);
-    HWND about = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"About Selftest", true}, kWindowTimeoutMs);
+    HWND about = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"About Selftest", true},
+                               kWindowTimeoutMs);
     ASSERT_NE(about, nullptr);
     const WindowState s = ReadWindow(about);
     EXPECT_EQ(s.owner, main);
@@ -181,19 +209,22 @@ TEST_F(SelftestApp, ReadsSystemMenuAndOpensAboutBox) {
     EXPECT_FALSE(ReadWindow(main).enabled);
 
     ClickByMessage(Child(about, IDOK));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }, kWindowTimeoutMs));
+    EXPECT_TRUE(
+        WaitUntil([&] { return !IsWindow(about) || !IsWindowVisible(about); }, kWindowTimeoutMs));
     EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, kWindowTimeoutMs));
     EXPECT_TRUE(Logged("about command 1")) << LogText();
 }
 
-TEST_F(SelftestApp, ReadsWindowIcons) {
+TEST_F(SelftestApp, ReadsWindowIcons)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     const IconInfo mainIcons = ReadWindowIcons(main);
     EXPECT_TRUE(mainIcons.bigIcon);
     EXPECT_TRUE(mainIcons.smallIcon);
     SysCommand(main, IDM_SELFTEST_ABOUT);
-    HWND about = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"About Selftest", true}, kWindowTimeoutMs);
+    HWND about = WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"About Selftest", true},
+                               kWindowTimeoutMs);
     ASSERT_NE(about, nullptr);
     const IconInfo aboutIcons = ReadWindowIcons(about);
     EXPECT_FALSE(aboutIcons.bigIcon);
@@ -201,7 +232,8 @@ TEST_F(SelftestApp, ReadsWindowIcons) {
     EXPECT_FALSE(aboutIcons.classIcon);
 }
 
-TEST_F(SelftestApp, RealClickOnButton) {
+TEST_F(SelftestApp, RealClickOnButton)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     Click(Child(main, IDC_SELFTEST_2X2));
@@ -209,21 +241,24 @@ TEST_F(SelftestApp, RealClickOnButton) {
     EXPECT_TRUE(Logged("main command 1")) << LogText();
 }
 
-TEST_F(SelftestApp, ClickByMessageOnButton) {
+TEST_F(SelftestApp, ClickByMessageOnButton)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     ClickByMessage(Child(main, IDC_SELFTEST_2X2));
     EXPECT_EQ(ExitCodeAfterExit(), 1u) << LogText();
 }
 
-TEST_F(SelftestApp, EscapeOnMainDialog) {
+TEST_F(SelftestApp, EscapeOnMainDialog)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     PressKey(main, VK_ESCAPE);
     EXPECT_EQ(ExitCodeAfterExit(), 2u) << LogText();
 }
 
-TEST_F(SelftestApp, RealClickOpensOwnedConfirmation) {
+TEST_F(SelftestApp, RealClickOpensOwnedConfirmation)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     Click(Child(main, IDC_SELFTEST_RESUME));
@@ -241,7 +276,8 @@ TEST_F(SelftestApp, RealClickOpensOwnedConfirmation) {
     EXPECT_FALSE(ReadWindow(main).enabled);
 }
 
-TEST_F(SelftestApp, ScreenshotShowsDialogWithTitleBar) {
+TEST_F(SelftestApp, ScreenshotShowsDialogWithTitleBar)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     BringToForeground(main);
@@ -252,7 +288,8 @@ TEST_F(SelftestApp, ScreenshotShowsDialogWithTitleBar) {
     ASSERT_TRUE(GetWindowRect(main, &r));
     const int w = r.right - r.left, h = r.bottom - r.top;
     std::ifstream in(path.c_str(), std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     const size_t stride = (static_cast<size_t>(w) * 3 + 3) & ~size_t{3};
     ASSERT_EQ(bytes.size(), 54 + stride * h);
     EXPECT_EQ(bytes[0], 'B');
@@ -260,21 +297,25 @@ TEST_F(SelftestApp, ScreenshotShowsDialogWithTitleBar) {
     // Not one flat colour: the title bar (top rows, stored last) differs from the client area.
     const unsigned char* topRow = bytes.data() + 54 + stride * (h - 10);
     const unsigned char* lowRow = bytes.data() + 54 + stride * 10;
-    EXPECT_NE(std::vector<unsigned char>(topRow, topRow + w * 3), std::vector<unsigned char>(lowRow, lowRow + w * 3));
+    EXPECT_NE(std::vector<unsigned char>(topRow, topRow + w * 3),
+              std::vector<unsigned char>(lowRow, lowRow + w * 3));
 }
 
-TEST_F(SelftestApp, WaitForWindowTimesOutWithNullptr) {
+TEST_F(SelftestApp, WaitForWindowTimesOutWithNullptr)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     const auto start = Clock::now();
-    EXPECT_EQ(WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"No such caption", true}, 300), nullptr);
+    EXPECT_EQ(WaitForWindow(m_app.Id(), WindowMatch{L"#32770", L"No such caption", true}, 300),
+              nullptr);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
     m_app.Kill();
     EXPECT_TRUE(m_app.WaitForExit(0));
     EXPECT_EQ(m_app.ExitCode(), std::optional<DWORD>(1));
 }
 
-TEST_F(SelftestApp, QueryThrowsWhenHookDllIsMissing) {
+TEST_F(SelftestApp, QueryThrowsWhenHookDllIsMissing)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     const std::wstring original = HookDllPath();
@@ -285,7 +326,8 @@ TEST_F(SelftestApp, QueryThrowsWhenHookDllIsMissing) {
     EXPECT_FALSE(ReadSystemMenu(main).empty());
 }
 
-TEST(Driver, StartThrowsForMissingProgram) {
+TEST(Driver, StartThrowsForMissingProgram)
+{
     try {
         (void)Process::Start(ExeDir() + L"\\no_such_program.exe", L"", L"");
         ADD_FAILURE() << "no exception";
@@ -295,11 +337,13 @@ TEST(Driver, StartThrowsForMissingProgram) {
     }
 }
 
-TEST(Driver, DestructorEndsTheProcess) {
+TEST(Driver, DestructorEndsTheProcess)
+{
     HANDLE copy = nullptr;
     {
         Process p = Process::Start(ExeDir() + L"\\selftest_app.exe", L"", ExeDir());
-        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), p.Handle(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0));
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), p.Handle(), GetCurrentProcess(), &copy,
+                                    SYNCHRONIZE, FALSE, 0));
         EXPECT_FALSE(p.WaitForExit(200));
     }
     EXPECT_EQ(WaitForSingleObject(copy, 0), WAIT_OBJECT_0);
@@ -311,17 +355,20 @@ TEST(Driver, DestructorEndsTheProcess) {
 // A visible window of the test itself that takes the foreground, as a console window does.
 class Thief {
 public:
-    Thief() {
-        m_hwnd = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"thief", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    Thief()
+    {
+        m_hwnd = CreateWindowExW(WS_EX_TOPMOST, L"Static", L"thief", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~Thief() { (void)DestroyWindow(m_hwnd); }
     // Asked again while another window takes the foreground back (the program activates its main
     // dialog when the confirmation ends).
-    void Steal() const {
+    void Steal() const
+    {
         ASSERT_TRUE(WaitUntil(
             [&] {
-                if (GetForegroundWindow() == m_hwnd) return true;
+                if (GetForegroundWindow() == m_hwnd)
+                    return true;
                 (void)SetForegroundWindow(m_hwnd);
                 return false;
             },
@@ -332,7 +379,8 @@ private:
     HWND m_hwnd = nullptr;
 };
 
-std::string ProcessListing(const std::vector<ProcessInfo>& processes) {
+std::string ProcessListing(const std::vector<ProcessInfo>& processes)
+{
     std::string out;
     for (const ProcessInfo& p : processes) {
         out += "  " + std::to_string(p.id) + " (parent " + std::to_string(p.parentId) + ") ";
@@ -341,7 +389,8 @@ std::string ProcessListing(const std::vector<ProcessInfo>& processes) {
     return out;
 }
 
-int CountLogged(const std::vector<std::string>& lines, const std::string& line) {
+int CountLogged(const std::vector<std::string>& lines, const std::string& line)
+{
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
@@ -349,7 +398,8 @@ int CountLogged(const std::vector<std::string>& lines, const std::string& line) 
 // the key: either way the program takes exactly one Enter.
 class ForegroundMoves : public SelftestApp, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(ForegroundMoves, OneEnterActsOnce) {
+TEST_P(ForegroundMoves, OneEnterActsOnce)
+{
     const bool afterSend = GetParam();
     HWND main = StartMain(L"confirm");
     ASSERT_NE(main, nullptr);
@@ -359,7 +409,8 @@ TEST_P(ForegroundMoves, OneEnterActsOnce) {
     int attempts = 0;
     SetInputObserver([&](int attempt, bool sent) {
         attempts = attempt;
-        if (attempt == 1 && sent == afterSend) thief.Steal();
+        if (attempt == 1 && sent == afterSend)
+            thief.Steal();
     });
     try {
         PressKey(confirm, VK_RETURN);
@@ -382,27 +433,33 @@ INSTANTIATE_TEST_SUITE_P(Input, ForegroundMoves, ::testing::Bool(),
 
 // The program started through an interpreter that ends at once: the family still knows it, input
 // waits until the interpreter and its console host are gone, and the family ends with the program.
-TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter) {
+TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter)
+{
     wchar_t system[MAX_PATH] = {};
     ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
-    Process shell = Process::Start(std::wstring(system) + L"\\cmd.exe",
-                                   L"/c start \"\" selftest_app.exe \"" + m_logPath + L"\"", ExeDir());
+    Process shell =
+        Process::Start(std::wstring(system) + L"\\cmd.exe",
+                       L"/c start \"\" selftest_app.exe \"" + m_logPath + L"\"", ExeDir());
     ProcessFamily family(shell);
     const auto start = Clock::now();
     DWORD appId = 0;
     ASSERT_TRUE(WaitUntil(
         [&] {
             for (const ProcessInfo& p : family.Running()) {
-                if (_wcsicmp(p.exeName.c_str(), L"selftest_app.exe") == 0) appId = p.id;
+                if (_wcsicmp(p.exeName.c_str(), L"selftest_app.exe") == 0)
+                    appId = p.id;
             }
             return appId != 0;
         },
         kWindowTimeoutMs))
-        << ProcessListing(family.Running()) << "of all:\n" << ProcessListing(ListProcesses());
-    std::printf("[ timing ] interpreter start -> program in the family: %lld ms\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
-    HWND main = WaitForWindow(appId, WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
+        << ProcessListing(family.Running()) << "of all:\n"
+        << ProcessListing(ListProcesses());
+    std::printf(
+        "[ timing ] interpreter start -> program in the family: %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+    HWND main =
+        WaitForWindow(appId, WindowMatch{L"#32770", L"Selftest Main", true}, kWindowTimeoutMs);
     ASSERT_NE(main, nullptr);
     PressKey(main, VK_ESCAPE);
     EXPECT_TRUE(ConsoleProcesses().empty());
@@ -410,7 +467,8 @@ TEST_F(SelftestApp, FamilyFollowsAProgramStartedThroughTheInterpreter) {
     EXPECT_TRUE(Logged("main command 2")) << LogText();
 }
 
-TEST_F(SelftestApp, QueueDrainedMeansPostedMessagesWereHandled) {
+TEST_F(SelftestApp, QueueDrainedMeansPostedMessagesWereHandled)
+{
     HWND main = StartMain();
     ASSERT_NE(main, nullptr);
     SysCommand(main, IDM_SELFTEST_ABOUT);
@@ -428,26 +486,52 @@ struct ConfirmCase {
     std::vector<std::string> notLogged;
 };
 
-void PrintTo(const ConfirmCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ConfirmCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-void PressEnter(HWND w) { PressKey(w, VK_RETURN); }
-void PressEscape(HWND w) { PressKey(w, VK_ESCAPE); }
-void PressAltF4(HWND w) { PressKey(w, VK_F4, true); }
-void CloseBox(HWND w) { ClickCloseBox(w); }
-void ClickOk(HWND w) { Click(Child(w, IDC_SELFTEST_OK)); }
+void PressEnter(HWND w)
+{
+    PressKey(w, VK_RETURN);
+}
+void PressEscape(HWND w)
+{
+    PressKey(w, VK_ESCAPE);
+}
+void PressAltF4(HWND w)
+{
+    PressKey(w, VK_F4, true);
+}
+void CloseBox(HWND w)
+{
+    ClickCloseBox(w);
+}
+void ClickOk(HWND w)
+{
+    Click(Child(w, IDC_SELFTEST_OK));
+}
 
 const ConfirmCase kConfirmCases[] = {
     {"Enter", PressEnter, 101, {"confirm command 1"}, {"confirm command 2"}},
     {"Escape", PressEscape, 102, {"confirm command 2"}, {"confirm close", "confirm command 1"}},
-    {"AltF4", PressAltF4, 102, {"confirm syscommand F060", "confirm close", "confirm command 2"}, {}},
-    {"CloseBox", CloseBox, 102,
-     {"confirm nclbuttondown 20", "confirm syscommand F060", "confirm close", "confirm command 2"}, {}},
+    {"AltF4",
+     PressAltF4,
+     102,
+     {"confirm syscommand F060", "confirm close", "confirm command 2"},
+     {}},
+    {"CloseBox",
+     CloseBox,
+     102,
+     {"confirm nclbuttondown 20", "confirm syscommand F060", "confirm close", "confirm command 2"},
+     {}},
     {"ClickOk", ClickOk, 102, {"confirm command 2"}, {"confirm close"}},
 };
 
 class ConfirmInput : public SelftestApp, public ::testing::WithParamInterface<ConfirmCase> {};
 
-TEST_P(ConfirmInput, GivesExpectedCommand) {
+TEST_P(ConfirmInput, GivesExpectedCommand)
+{
     const ConfirmCase& c = GetParam();
     HWND main = StartMain(L"confirm");
     ASSERT_NE(main, nullptr);
@@ -455,11 +539,15 @@ TEST_P(ConfirmInput, GivesExpectedCommand) {
     ASSERT_NE(confirm, nullptr) << LogText();
     c.act(confirm);
     EXPECT_EQ(ExitCodeAfterExit(), c.exitCode) << LogText();
-    for (const std::string& line : c.logged) EXPECT_TRUE(Logged(line)) << line << "\n" << LogText();
-    for (const std::string& line : c.notLogged) EXPECT_FALSE(Logged(line)) << line << "\n" << LogText();
+    for (const std::string& line : c.logged)
+        EXPECT_TRUE(Logged(line)) << line << "\n" << LogText();
+    for (const std::string& line : c.notLogged)
+        EXPECT_FALSE(Logged(line)) << line << "\n" << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, ConfirmInput, ::testing::ValuesIn(kConfirmCases),
-                         [](const ::testing::TestParamInfo<ConfirmCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ConfirmCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "config/reassign.h"
 
+#include "core/ignore.h"
 #include "core/settings.h"
-#include "platform/ignore.h"
 #include "platform/profile.h"
 
 namespace zentile {

@@ -1,8 +1,8 @@
 #include "platform/dialog.h"
 
+#include "core/ignore.h"
 #include "core/placement.h"
 #include "platform/error_box.h"
-#include "platform/ignore.h"
 #include "platform/win_error.h"
 #include "platform/win_rect.h"
 
@@ -129,7 +129,7 @@ INT_PTR CALLBACK CDialogBase::StaticDialogProc(HWND hwnd, UINT message, WPARAM w
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<CDialogBase*>(lParam);
         self->m_hWnd = hwnd;
-        ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+        Ignore(::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self)));
     } else {
         self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     }
@@ -137,7 +137,7 @@ INT_PTR CALLBACK CDialogBase::StaticDialogProc(HWND hwnd, UINT message, WPARAM w
         return FALSE;
     const INT_PTR result = self->DialogProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+        Ignore(::SetWindowLongPtrW(hwnd, DWLP_USER, 0));
         self->m_hWnd = nullptr;
     }
     return result;
@@ -179,7 +179,7 @@ INT_PTR CDialogBase::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (ReturnsResultDirectly(message))
         return static_cast<INT_PTR>(result);
     if (m_hWnd != nullptr)
-        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+        Ignore(::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result));
     return TRUE;
 }
 

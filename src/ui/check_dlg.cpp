@@ -1,6 +1,6 @@
 #include "ui/check_dlg.h"
 
-#include "platform/ignore.h"
+#include "core/ignore.h"
 
 // Command 1 (Enter, through the hidden default button "Wrong") has no row here:
 // the base table ends the dialog with IDOK.

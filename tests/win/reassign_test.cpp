@@ -40,14 +40,14 @@ protected:
         return static_cast<std::int32_t>(
             ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"SETTING", -99));
     }
-    void Run(std::int32_t setting4K, std::int32_t count, LayoutFileSystem& files)
+    void Run(std::int32_t setting4K, std::int32_t count, LayoutReplaceSteps& files)
     {
         ReassignLayoutMonitors(dir.Path(), dir.File(L"info.ini"), setting4K, count, kMonitors,
                                files);
     }
     void Run(std::int32_t setting4K, std::int32_t count)
     {
-        LayoutFileSystem files;
+        LayoutReplaceSteps files;
         try {
             Run(setting4K, count, files);
         } catch (const UserError& e) {
@@ -209,29 +209,29 @@ enum class Step { CreateTemporary, Read, Write, Flush, Replace };
 
 // The real file operations, with one step made to fail the way a full or
 // vanished disk would.
-class FailingFiles : public LayoutFileSystem {
+class FailingFiles : public LayoutReplaceSteps {
 public:
     explicit FailingFiles(Step step) : m_step(step) {}
     DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& temp) override
     {
         return Fails(Step::CreateTemporary) ? ERROR_DISK_FULL
-                                            : LayoutFileSystem::CreateTemporary(d, f, temp);
+                                            : LayoutReplaceSteps::CreateTemporary(d, f, temp);
     }
     DWORD Read(HANDLE f, char* b, DWORD n, DWORD& got) override
     {
-        return Fails(Step::Read) ? ERROR_DISK_FULL : LayoutFileSystem::Read(f, b, n, got);
+        return Fails(Step::Read) ? ERROR_DISK_FULL : LayoutReplaceSteps::Read(f, b, n, got);
     }
     DWORD Write(HANDLE f, const char* d, DWORD n, DWORD& written) override
     {
-        return Fails(Step::Write) ? ERROR_DISK_FULL : LayoutFileSystem::Write(f, d, n, written);
+        return Fails(Step::Write) ? ERROR_DISK_FULL : LayoutReplaceSteps::Write(f, d, n, written);
     }
     DWORD Flush(HANDLE f) override
     {
-        return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutFileSystem::Flush(f);
+        return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutReplaceSteps::Flush(f);
     }
     DWORD Replace(const std::wstring& o, const std::wstring& t) override
     {
-        return Fails(Step::Replace) ? ERROR_DISK_FULL : LayoutFileSystem::Replace(o, t);
+        return Fails(Step::Replace) ? ERROR_DISK_FULL : LayoutReplaceSteps::Replace(o, t);
     }
 
 private:
@@ -243,14 +243,14 @@ private:
 namespace {
 // The real rename, failing because another program holds the original open
 // without letting it be replaced.
-class HeldOriginal : public LayoutFileSystem {
+class HeldOriginal : public LayoutReplaceSteps {
 public:
     DWORD Replace(const std::wstring& o, const std::wstring& t) override
     {
         UniqueHandle held(::CreateFileW(o.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
         EXPECT_TRUE(held.Valid());
-        return LayoutFileSystem::Replace(o, t);
+        return LayoutReplaceSteps::Replace(o, t);
     }
 };
 }  // namespace

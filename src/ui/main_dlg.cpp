@@ -19,15 +19,17 @@
 
 using namespace zentile;
 
+// clang-format off
 ZT_BEGIN_MESSAGE_MAP(CZentileDlg, zentile::CDialogBase)
-ZT_ON_WM_SYSCOMMAND()
-ZT_ON_WM_PAINT()
-ZT_ON_WM_QUERYDRAGICON()
-ZT_ON_BN_CLICKED(IDOK, OnBnClickedOk)
-ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
-ZT_ON_BN_CLICKED(IDC_RESUME, OnBnClickedResume)
-ZT_ON_WM_TIMER()
+    ZT_ON_WM_SYSCOMMAND()
+    ZT_ON_WM_PAINT()
+    ZT_ON_WM_QUERYDRAGICON()
+    ZT_ON_BN_CLICKED(IDOK, OnBnClickedOk)
+    ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
+    ZT_ON_BN_CLICKED(IDC_RESUME, OnBnClickedResume)
+    ZT_ON_WM_TIMER()
 ZT_END_MESSAGE_MAP()
+// clang-format on
 
 CZentileDlg::CZentileDlg() noexcept
     : CDialogBase(IDD_MAIN_DIALOG),

@@ -53,6 +53,8 @@ TEST(CommandLines, EachCommandNeedsItsToolAndTheLayoutFileItNames)
         {kSeparateFhd, {L"Gridweld.exe", L"A1_off.txt"}},
         {kSeparate4K, {L"Gridweld.exe", L"A3_off.txt"}},
         {kConfirm, {L"Modeswap.exe", L""}},
+        // Nothing after the switches: no tool, and nothing read past the end.
+        {L"/u /c", {L"", L""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command.begin(), c.command.end()));
@@ -80,9 +82,9 @@ TEST(CommandLines, TheToolIsLookedForInEachFolderOfTheSearchPathInOrder)
          {L"C:\\Program Files\\Wall;2\\Gridweld.exe", L"C:\\a b\\Gridweld.exe"}},
         {"absolute: drives, shares, roots",
          L"C:\\Wall",
-         L"D:\\;\\\\server\\tools;\\tools;//host/x;E:",
+         L"D:\\;\\\\server\\tools;\\tools;//host/x;E:;/tools",
          {L"D:\\\\Gridweld.exe", L"\\\\server\\tools\\Gridweld.exe", L"\\tools\\Gridweld.exe",
-          L"//host/x\\Gridweld.exe", L"E:\\Gridweld.exe"}},
+          L"//host/x\\Gridweld.exe", L"E:\\Gridweld.exe", L"/tools\\Gridweld.exe"}},
         {"relative folders are the program directory's",
          L"Z:\\tmp\\wall",
          L".;bin\\x",

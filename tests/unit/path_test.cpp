@@ -20,6 +20,9 @@ TEST(ProgramDirectory, RemovesTheLastComponentLikeTheShell)
         {L"Zentile.exe", L""},
         {L"\\Zentile.exe", L"\\"},
         {L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share"},
+        {L"\\\\server", L"\\\\"},
+        {L"\\\\\\Zentile.exe", L"\\\\"},
+        {L"C:Zentile.exe", L"C:"},
         {L"C:\\W\u00e4nde\\\u5899\\Zentile.exe", L"C:\\W\u00e4nde\\\u5899"},
     };
     for (const Case& c : cases) {

@@ -156,7 +156,8 @@ TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)
     for (const wchar_t* path :
          {L"C:\\Zentile.exe", L"C:\\a\\b\\Zentile.exe", L"Z:\\tmp\\with blank\\Zentile.exe",
           L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share", L"Zentile.exe", L"C:\\", L"C:",
-          L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe"}) {
+          L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe", L"\\\\server",
+          L"\\\\\\Zentile.exe", L"C:Zentile.exe"}) {
         SCOPED_TRACE(path);
         std::wstring shell(path);
         shell.resize(shell.size() + 1);

@@ -15,6 +15,7 @@
 #include "platform/safe_replace.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
+#include "under_wine.h"
 
 using namespace zentile;
 
@@ -86,23 +87,28 @@ TEST(SafeReplace, LeftoversAreLookedForOnceARunBeforeItsFirstReplacementInADirec
 }
 
 // While the profile function edits the copy by its name, the run cannot hold
-// it. Another run's clean-up in that span, followed by the function, which makes
-// a missing file from nothing, must never leave the settings with the one key.
+// it, only pin it with an open that reads no data. Another run's clean-up in that
+// span, followed by the function, which makes a missing file from nothing, must
+// never leave the settings with the one key: the copy goes in place whole or not
+// at all. Which of the two is the platform's. On both, the clean-up's unshared
+// open passes the pin, which takes no part in sharing, and the copy is deleted
+// once its last handle closes. Windows refuses every open of a file that waits
+// to be deleted, the function's too, so the run refuses the replacement. Wine
+// lets the function open and edit it; the run takes back the very file it filled
+// and renames it into place.
 TEST(SafeReplace, ACopyEditedByNameGoesInPlaceWholeOrNotAtAll)
 {
     TempDir dir;
     const char settings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n";
+    const char edited[] = "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n";
     dir.Write(L"info.ini", settings);
     const bool replaced = ReplaceSettingsEditedByName(dir, settings, [&](const std::wstring& path) {
         RemoveLeftoverTemporaries(dir.Path());
         return ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str()) != FALSE;
     });
-    if (replaced) {
-        EXPECT_EQ(dir.Read(L"info.ini"),
-                  "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n");
-    } else {
-        EXPECT_EQ(dir.Read(L"info.ini"), settings);
-    }
+    const bool editedInPlace = UnderWine();
+    EXPECT_EQ(replaced, editedInPlace);
+    EXPECT_EQ(dir.Read(L"info.ini"), editedInPlace ? edited : settings);
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
 }
 

@@ -1,12 +1,13 @@
 // The one replacement of a user's file against real files: a run's temporary
-// file is held while the run works, leftovers are looked for once a run, and a
-// copy that a platform function edits by name goes in place only if it is still
-// the copy that was filled.
+// file is held while the run works, leftovers are looked for once a run and are
+// only the program's own files that nobody holds, and a copy that a platform
+// function edits by name goes in place only if it is still the copy that was filled.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/win_error.h"
 #include "temp_dir.h"
 #include "under_wine.h"
+#include "win_text.h"
 
 using namespace zentile;
 
@@ -69,6 +71,48 @@ TEST(SafeReplace, ARunsCopySurvivesAnotherRunsCleanUpAndIsRenamedWhileHeld)
     });
     EXPECT_EQ(dir.Read(L"A1.txt"), "new");
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"A1.txt"});
+}
+
+// What the clean-up takes: exactly the program's own names that nobody holds
+// open, whoever made them. The id in a name plays no part, this running test's
+// own included; a holder that shares everything keeps its file, and a name that
+// the search pattern matches but the program never makes stays.
+TEST(SafeReplace, TheCleanUpRemovesOnlyTheProgramsOwnNamesThatNobodyHolds)
+{
+    TempDir dir;
+    const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
+    const struct {
+        std::wstring name;
+        bool heldOpen;
+        bool removed;
+    } files[] = {
+        {TemporaryFileName(0x100, 0), false, true},
+        {TemporaryFileName(self, 0x7000), false, true},
+        {TemporaryFileName(0x100, 1), true, false},
+        {TemporaryFileName(self, 0x7001), true, false},
+        {L"~zentile-notes.tmp", false, false},
+        {TemporaryFileName(0x100, 2) + L".bak", false, false},
+    };
+    std::vector<UniqueHandle> held;
+    for (const auto& f : files) {
+        dir.Write(f.name, "leftover of a killed run");
+        if (f.heldOpen)
+            held.emplace_back(::CreateFileW(dir.File(f.name).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    for (const UniqueHandle& h : held)
+        ASSERT_TRUE(h.Valid());
+
+    RemoveLeftoverTemporaries(dir.Path());
+    held.clear();
+    for (const auto& f : files) {
+        SCOPED_TRACE(Utf8(f.name));
+        EXPECT_EQ(dir.Read(f.name), f.removed
+                                        ? std::nullopt
+                                        : std::optional<std::string>("leftover of a killed run"));
+    }
+    EXPECT_EQ(dir.Names().size(), 4u) << "nothing else is taken";
 }
 
 TEST(SafeReplace, LeftoversAreLookedForOnceARunBeforeItsFirstReplacementInADirectory)

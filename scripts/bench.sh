@@ -23,9 +23,13 @@ sizes=(1 50 200)
 began=$(date +%s)
 
 scripts/install-deps.sh
+# The exe measured is the shipped one, as the end-to-end tests run it; the floors and
+# the driver come from the MinGW tree.
+scripts/release-tree.sh >/dev/null
+zentile=build/release/tree/Zentile.exe
 [ -f build/win/CMakeCache.txt ] || cmake --preset mingw >/dev/null
 cmake --build build/win -j"$(nproc 2>/dev/null || echo 2)" \
-  --target Zentile zentile_floor zentile_floor_cpp bench_driver >/dev/null
+  --target zentile_floor zentile_floor_cpp bench_driver >/dev/null
 
 state=$root/build/bench
 . scripts/lib/wine.sh
@@ -51,7 +55,7 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # that asks for nothing.
 run=$state/run
 mkdir -p "$run/zentile" "$run/floor-c" "$run/floor-cpp" "$run/rewrite"
-cp build/win/Zentile.exe "$run/zentile/"
+cp "$zentile" "$run/zentile/"
 printf '[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=0\r\n' >"$run/zentile/info.ini"
 cp build/win/bench/zentile_floor.exe "$run/floor-c/"
 cp build/win/bench/zentile_floor_cpp.exe "$run/floor-cpp/"
@@ -67,6 +71,7 @@ drive() {
 }
 
 echo "Zentile benchmark ($mode), $(date -u '+%Y-%m-%d %H:%M UTC'), $("$WINE" --version 2>/dev/null)"
+echo "Zentile.exe measured: $zentile, the shipped exe ($(stat -c %s "$zentile") bytes, SHA-256 $(sha256sum "$zentile" | cut -c1-16)...)."
 echo "Load average before the run: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores."
 echo "Other work on this machine makes the timings noisy; runs are interleaved so that it"
 echo "falls on all programs alike, and the medians are the figures to read."
@@ -83,7 +88,7 @@ drive "$state/rewrite.log" rewrite "$rounds" "$(winpath "$run/zentile/Zentile.ex
 echo
 
 echo "Executable bytes       as built   stripped"
-for exe in build/win/Zentile.exe build/win/bench/zentile_floor.exe build/win/bench/zentile_floor_cpp.exe; do
+for exe in "$zentile" build/win/bench/zentile_floor.exe build/win/bench/zentile_floor_cpp.exe; do
   stripped="$state/run/$(basename "$exe" .exe).stripped.exe"
   x86_64-w64-mingw32-strip -o "$stripped" "$exe"
   printf '%-22s %9d %10d\n' "$(basename "$exe")" "$(stat -c %s "$exe")" "$(stat -c %s "$stripped")"

@@ -9,7 +9,6 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake --preset mingw >/dev/null
 cmake --build build/win -j"$jobs"
-if [ "${1:-}" = "--exe-only" ]; then exit 0; fi
 
 # clang, the compiler of the shipped exe: the exe and the Windows-side tests with the
 # posix thread model that the tests need, and the shipped exe itself.

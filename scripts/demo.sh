@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Zentile.exe and runs it under Wine in a demo
+# Installs what is missing, builds the shipped Zentile.exe (the release tree's, as the
+# end-to-end tests run it) and runs it under Wine in a demo
 # program directory (build/demo/program) with sample settings and layout files
 # and stand-ins for Gridweld.exe and Modeswap.exe that record what they were
 # started with. On your X display you use it yourself; without one, the script
@@ -8,13 +9,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 scripts/install-deps.sh
-scripts/build.sh --exe-only
+scripts/release-tree.sh >/dev/null
+zentile=build/release/tree/Zentile.exe
+# The stand-ins of the tools come from the MinGW tree.
+[ -f build/win/CMakeCache.txt ] || cmake --preset mingw >/dev/null
+cmake --build build/win -j"$(nproc 2>/dev/null || echo 2)" --target double_Gridweld double_Modeswap >/dev/null
 
 demo="$root/build/demo"
 program="$demo/program"
 rm -rf "$program" "$demo/shots"
 mkdir -p "$program" "$demo/shots" "$demo/tmp"
-cp build/win/Zentile.exe build/win/doubles/Gridweld.exe build/win/doubles/Modeswap.exe "$program/"
+cp "$zentile" build/win/doubles/Gridweld.exe build/win/doubles/Modeswap.exe "$program/"
 cp demo/* "$program/"
 
 . scripts/lib/wine.sh
@@ -60,6 +65,7 @@ if [ ! -f "$WINEPREFIX/.zentile-ready" ]; then
   if [ $headless -eq 1 ]; then wine_prefix_create; else wine_prefix_create managed; fi
 fi
 
+echo "Zentile.exe: $zentile, the shipped exe ($(stat -c %s "$zentile") bytes, SHA-256 $(sha256sum "$zentile" | cut -c1-16)...)."
 echo "Demo program directory: $program"
 echo "info.ini before the start:"; sed 's/^/    /' "$program/info.ini"
 cd "$demo/tmp"

@@ -9,17 +9,17 @@
 # the size of the layout file's tail, which makes the rewrite last long enough
 # to be hit. Prints one summary line and exits non-zero on any bad outcome.
 # ZENTILE_WINE_STATE names the folder of the Wine prefix (default build/kill-trials);
-# ZENTILE_EXE the exe (default build/win/Zentile.exe).
+# ZENTILE_EXE the exe (default build/release/tree/Zentile.exe, the shipped one).
 set -u
 trials=${1:-16}
 tail_mb=${2:-64}
 repo=$(cd "$(dirname "$0")/.." && pwd)
-exe=${ZENTILE_EXE:-$repo/build/win/Zentile.exe}
+exe=${ZENTILE_EXE:-$repo/build/release/tree/Zentile.exe}
 export ZENTILE_WINE_STATE=${ZENTILE_WINE_STATE:-$repo/build/kill-trials}
 state=$ZENTILE_WINE_STATE
 . "$repo/scripts/lib/wine.sh"
 wine_env "$state"
-[ -f "$exe" ] || { echo "no $exe: run scripts/build.sh first" >&2; exit 2; }
+[ -f "$exe" ] || { echo "no $exe: run scripts/release-tree.sh (or scripts/build.sh) first" >&2; exit 2; }
 "$repo/tests/wine/wine-prefix.sh" setup || exit 2
 
 work="$state/kill-trials"

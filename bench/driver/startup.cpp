@@ -10,15 +10,11 @@
 #include <cwchar>
 
 #include "resource.h"
+#include "under_wine.h"
 
 namespace bench {
 
 namespace {
-
-bool UnderWine()
-{
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 // Handle counts: the system's own answer where it gives one, else the entries
 // of the system handle table that belong to the process.

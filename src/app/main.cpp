@@ -3,7 +3,7 @@
 
 #include <commctrl.h>
 
-#include "platform/ignore.h"
+#include "core/ignore.h"
 #include "platform/restart.h"
 #include "ui/main_dlg.h"
 

@@ -1,7 +1,7 @@
 #include "config/reassign.h"
 
+#include "core/ignore.h"
 #include "core/settings.h"
-#include "platform/ignore.h"
 #include "platform/profile.h"
 
 namespace zentile {
@@ -17,7 +17,7 @@ void ClearRequest(const std::wstring& iniPath)
 
 void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniPath,
                             std::int32_t setting4K, std::int32_t count,
-                            const MonitorNumbers& monitors, LayoutFileSystem& files)
+                            const MonitorNumbers& monitors, LayoutReplaceSteps& files)
 {
     const std::wstring path = LayoutFilePath(appDir, setting4K);
     UniqueHandle original = files.OpenExclusive(path);
@@ -38,7 +38,7 @@ void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniP
                             std::int32_t setting4K, std::int32_t count,
                             const MonitorNumbers& monitors)
 {
-    LayoutFileSystem files;
+    LayoutReplaceSteps files;
     ReassignLayoutMonitors(appDir, iniPath, setting4K, count, monitors, files);
 }
 

@@ -15,7 +15,7 @@ namespace zentile {
 // keeps SETTING, and throws the file error (the path and the system's reason).
 void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniPath,
                             std::int32_t setting4K, std::int32_t count,
-                            const MonitorNumbers& monitors, LayoutFileSystem& files);
+                            const MonitorNumbers& monitors, LayoutReplaceSteps& files);
 
 void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniPath,
                             std::int32_t setting4K, std::int32_t count,

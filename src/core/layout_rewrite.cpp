@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ignore.h"
+
 namespace zentile {
 namespace {
 
@@ -135,7 +137,7 @@ void WriteEntry(ByteSink& out, std::string_view line, int monitor)
     } else {
         char digits[16];
         const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), monitor);
-        (void)error;  // 16 bytes hold every int
+        Ignore(error);  // 16 bytes hold every int
         Put(out, kEntryPrefix);
         Put(out, std::string_view(digits, static_cast<std::size_t>(end - digits)));
         Put(out, line.substr(comma));

@@ -1,5 +1,7 @@
 #include "core/temp_names.h"
 
+#include <algorithm>
+
 namespace zentile {
 
 namespace {
@@ -13,24 +15,12 @@ void AppendHex(std::wstring& out, std::uint32_t value)
         out += kHex[(value >> shift) & 0xFu];
 }
 
-// Eight upper-case hexadecimal digits at the start of `text`.
-std::optional<std::uint32_t> ParseHex(std::wstring_view text)
+// Eight upper-case hexadecimal digits, as AppendHex writes them.
+bool IsHex(std::wstring_view text)
 {
-    if (text.size() < kDigits)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < kDigits; ++i) {
-        const wchar_t c = text[i];
-        std::uint32_t digit = 0;
-        if (c >= L'0' && c <= L'9')
-            digit = static_cast<std::uint32_t>(c - L'0');
-        else if (c >= L'A' && c <= L'F')
-            digit = static_cast<std::uint32_t>(c - L'A' + 10);
-        else
-            return std::nullopt;
-        value = (value << 4) | digit;
-    }
-    return value;
+    return text.size() == kDigits && std::all_of(text.begin(), text.end(), [](wchar_t c) {
+               return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
+           });
 }
 
 }  // namespace
@@ -45,23 +35,16 @@ std::wstring TemporaryFileName(std::uint32_t processId, std::uint32_t sequence)
     return name;
 }
 
-std::optional<std::uint32_t> TemporaryFileCreator(std::wstring_view name)
+bool IsRemovableLeftover(std::wstring_view name)
 {
     constexpr std::size_t kLength =
         kTemporaryPrefix.size() + kDigits + 1 + kDigits + kTemporarySuffix.size();
-    if (name.size() != kLength || name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix ||
-        name.substr(kLength - kTemporarySuffix.size()) != kTemporarySuffix)
-        return std::nullopt;
-    std::wstring_view rest = name.substr(kTemporaryPrefix.size());
-    const auto process = ParseHex(rest);
-    if (!process || rest[kDigits] != L'-' || !ParseHex(rest.substr(kDigits + 1)))
-        return std::nullopt;
-    return process;
-}
-
-bool IsRemovableLeftover(std::wstring_view name)
-{
-    return TemporaryFileCreator(name).has_value();
+    if (name.size() != kLength || !name.starts_with(kTemporaryPrefix) ||
+        !name.ends_with(kTemporarySuffix))
+        return false;
+    const std::wstring_view numbers = name.substr(kTemporaryPrefix.size(), kDigits + 1 + kDigits);
+    return IsHex(numbers.substr(0, kDigits)) && numbers[kDigits] == L'-' &&
+           IsHex(numbers.substr(kDigits + 1));
 }
 
 }  // namespace zentile

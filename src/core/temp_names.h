@@ -2,7 +2,6 @@
 // A file is only ever removed when its name is exactly one the program makes.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,10 +14,6 @@ inline constexpr std::wstring_view kTemporarySuffix = L".tmp";
 // from choosing the same name, and a per-process sequence number, each as eight
 // upper-case hexadecimal digits.
 std::wstring TemporaryFileName(std::uint32_t processId, std::uint32_t sequence);
-
-// The process that made a temporary file of that name, or nothing when the name
-// is not exactly one that TemporaryFileName gives.
-std::optional<std::uint32_t> TemporaryFileCreator(std::wstring_view name);
 
 // Whether the file `name` may be removed as a leftover once nobody holds it open:
 // exactly the names that TemporaryFileName gives, whoever made them. A run that

@@ -53,14 +53,8 @@ bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstr
     if (result.started)
         return true;
 
-    // Appended piece by piece, which takes less code than a chain of + (the
-    // shipped exe has a size budget).
-    std::wstring text;
-    text.append(L"Zentile could not start ").append(interpreter).append(L" ").append(params);
-    text.append(L"\r\nin ")
-        .append(appDir)
-        .append(L".\r\n\r\n")
-        .append(SystemErrorText(result.error));
+    const std::wstring text = L"Zentile could not start " + interpreter + L" " + params +
+                              L"\r\nin " + appDir + L".\r\n\r\n" + SystemErrorText(result.error);
     ShowErrorBox(owner, text.c_str());
     return false;
 }

@@ -1,15 +1,11 @@
 #include "platform/dialog.h"
 
-#include "core/placement.h"
+#include "core/ignore.h"
+#include "platform/dialog_placement.h"
+#include "platform/dialog_template.h"
 #include "platform/error_box.h"
-#include "platform/ignore.h"
-#include "platform/win_error.h"
-#include "platform/win_rect.h"
 
-#include <cstring>
-#include <exception>
 #include <optional>
-#include <vector>
 
 namespace zentile {
 
@@ -38,49 +34,19 @@ bool ReturnsResultDirectly(UINT message)
     }
 }
 
-// The style word of a dialog template of this module, in either template form.
-std::optional<DWORD> TemplateStyle(HMODULE module, UINT templateId)
-{
-    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-    if (found == nullptr)
-        return std::nullopt;
-    const DWORD size = ::SizeofResource(module, found);
-    HGLOBAL loaded = ::LoadResource(module, found);
-    const auto* bytes =
-        static_cast<const unsigned char*>(loaded ? ::LockResource(loaded) : nullptr);
-    if (bytes == nullptr || size < 16)
-        return std::nullopt;
-    // The extended form begins with version 1 and the signature 0xFFFF, then the
-    // help identifier and the extended style; the plain form begins with the style.
-    const bool extended = bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0xFF && bytes[3] == 0xFF;
-    DWORD style = 0;
-    std::memcpy(&style, bytes + (extended ? 12 : 0), sizeof(style));
-    return style;
-}
-
 }  // namespace
 
 const MessageMap* CDialogBase::GetThisMessageMap()
 {
+    using ThisClass = CDialogBase;
+    // clang-format off
     static const MessageEntry entries[] = {
-        {WM_COMMAND, BN_CLICKED, IDOK,
-         [](CDialogBase& d, WPARAM, LPARAM) -> LRESULT {
-             d.OnOK();
-             return 0;
-         }},
-        {WM_COMMAND, BN_CLICKED, IDCANCEL,
-         [](CDialogBase& d, WPARAM, LPARAM) -> LRESULT {
-             d.OnCancel();
-             return 0;
-         }},
-        {WM_DISPLAYCHANGE, 0, 0,
-         [](CDialogBase& d, WPARAM, LPARAM) -> LRESULT {
-             d.BringBackIfOffScreen();
-             d.Default();
-             return 0;
-         }},
+        ZT_ON_BN_CLICKED(IDOK, OnOK)
+        ZT_ON_BN_CLICKED(IDCANCEL, OnCancel)
+        ZT_MESSAGE_ROW(WM_DISPLAYCHANGE, 0, 0, self.OnDisplayChange())
         {0, 0, 0, nullptr},
     };
+    // clang-format on
     static const MessageMap map{nullptr, entries};
     return &map;
 }
@@ -129,7 +95,7 @@ INT_PTR CALLBACK CDialogBase::StaticDialogProc(HWND hwnd, UINT message, WPARAM w
     if (message == WM_INITDIALOG) {
         self = reinterpret_cast<CDialogBase*>(lParam);
         self->m_hWnd = hwnd;
-        ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+        Ignore(::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self)));
     } else {
         self = reinterpret_cast<CDialogBase*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
     }
@@ -137,7 +103,7 @@ INT_PTR CALLBACK CDialogBase::StaticDialogProc(HWND hwnd, UINT message, WPARAM w
         return FALSE;
     const INT_PTR result = self->DialogProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-        ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
+        Ignore(::SetWindowLongPtrW(hwnd, DWLP_USER, 0));
         self->m_hWnd = nullptr;
     }
     return result;
@@ -157,7 +123,7 @@ INT_PTR CDialogBase::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
             ReportCurrentException(m_hWnd);
         }
         if (m_hWnd != nullptr)
-            CentreIfUnplaced(beforeInit);
+            CentreIfUnplaced(m_hWnd, beforeInit, m_visibleInTemplate);
         return focus;
     }
 
@@ -179,77 +145,14 @@ INT_PTR CDialogBase::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (ReturnsResultDirectly(message))
         return static_cast<INT_PTR>(result);
     if (m_hWnd != nullptr)
-        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+        Ignore(::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result));
     return TRUE;
 }
 
-void CDialogBase::CentreIfUnplaced(const RECT& beforeInit) noexcept
+void CDialogBase::OnDisplayChange()
 {
-    RECT now{};
-    if (!::GetWindowRect(m_hWnd, &now))
-        return;
-    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE));
-    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-    const CentringFacts facts{
-        m_visibleInTemplate,     (style & WS_VISIBLE) != 0,
-        (style & WS_CHILD) != 0, now.left != beforeInit.left || now.top != beforeInit.top,
-        owner != nullptr,        owner != nullptr && ::IsWindowEnabled(owner) != FALSE,
-    };
-    if (!ShouldCentre(facts))
-        return;
-
-    // An owner that cannot be seen gives no place to centre on; its monitor still
-    // decides where the dialog must fit.
-    std::optional<Rect> over;
-    RECT ownerRect{};
-    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner) &&
-        ::GetWindowRect(owner, &ownerRect))
-        over = FromWin(ownerRect);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    HMONITOR nearest =
-        ::MonitorFromWindow(owner != nullptr ? owner : m_hWnd, MONITOR_DEFAULTTONEAREST);
-    if (!::GetMonitorInfoW(nearest, &monitor))
-        return;
-
-    const Rect placed = CentredRect(FromWin(now), over, FromWin(monitor.rcWork));
-    if (placed.left != now.left || placed.top != now.top)
-        Ignore(::SetWindowPos(m_hWnd, nullptr, placed.left, placed.top, 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-}
-
-namespace {
-// No exception may leave the callback: a list that cannot grow ends the walk.
-BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM data) noexcept
-{
-    try {
-        reinterpret_cast<std::vector<Rect>*>(data)->push_back(FromWin(*rect));
-        return TRUE;
-    } catch (...) {
-        return FALSE;
-    }
-}
-}  // namespace
-
-void CDialogBase::BringBackIfOffScreen() noexcept
-{
-    RECT window{};
-    if (!::GetWindowRect(m_hWnd, &window))
-        return;
-    std::vector<Rect> monitors;
-    if (!::EnumDisplayMonitors(nullptr, nullptr, &CollectMonitor,
-                               reinterpret_cast<LPARAM>(&monitors)))
-        return;
-
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    const POINT origin{0, 0};
-    if (!::GetMonitorInfoW(::MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
-        return;
-
-    if (const auto moved = BringBackIntoView(FromWin(window), monitors, FromWin(info.rcWork)))
-        Ignore(::SetWindowPos(m_hWnd, nullptr, moved->left, moved->top, 0, 0,
-                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    BringBackIfOffScreen(m_hWnd);
+    Default();
 }
 
 }  // namespace zentile

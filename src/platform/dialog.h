@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <type_traits>
+
 namespace zentile {
 
 class CDialogBase;
@@ -20,6 +22,21 @@ struct MessageMap {
     const MessageMap* base;
     const MessageEntry* entries;  // ends with a row whose invoke is null
 };
+
+// A row's call as the result the platform takes back: a handle as its value, a
+// number as it is, and nothing as 0.
+template <class Call> LRESULT MessageResult(Call&& call)
+{
+    using Result = decltype(call());
+    if constexpr (std::is_void_v<Result>) {
+        call();
+        return 0;
+    } else if constexpr (std::is_pointer_v<Result>) {
+        return reinterpret_cast<LRESULT>(call());
+    } else {
+        return static_cast<LRESULT>(call());
+    }
+}
 
 class CDialogBase {
 public:
@@ -60,8 +77,9 @@ private:
     static INT_PTR CALLBACK StaticDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam);
     const MessageEntry* FindEntry(UINT message, WPARAM wParam) const;
-    void CentreIfUnplaced(const RECT& beforeInit) noexcept;
-    void BringBackIfOffScreen() noexcept;
+    // Every dialog's answer to a display change: back onto a monitor if it is
+    // left on none, then the platform's own processing.
+    void OnDisplayChange();
 
     bool m_defaultRequested = false;
     bool m_visibleInTemplate = false;
@@ -69,59 +87,55 @@ private:
 
 }  // namespace zentile
 
-// Message tables. Inside the table, `ThisClass` names the class being described.
-#define ZT_DECLARE_MESSAGE_MAP()                                \
-public:                                                         \
-    static const ::zentile::MessageMap* GetThisMessageMap();    \
-                                                                \
-protected:                                                      \
-    const ::zentile::MessageMap* GetMessageMap() const override \
-    {                                                           \
-        return GetThisMessageMap();                             \
+// Message tables. A class's table lists its rows between ZT_BEGIN_MESSAGE_MAP and
+// ZT_END_MESSAGE_MAP, one row a line; inside it, `ThisClass` names the class being
+// described. The formatter leaves the tables and these macros as they are laid out.
+// clang-format off
+#define ZT_DECLARE_MESSAGE_MAP()                                                          \
+public:                                                                                   \
+    static const ::zentile::MessageMap* GetThisMessageMap();                              \
+                                                                                          \
+protected:                                                                                \
+    const ::zentile::MessageMap* GetMessageMap() const override                           \
+    {                                                                                     \
+        return GetThisMessageMap();                                                       \
     }
 
-#define ZT_BEGIN_MESSAGE_MAP(Class, Base)                   \
-    const ::zentile::MessageMap* Class::GetThisMessageMap() \
-    {                                                       \
-        using ThisClass [[maybe_unused]] = Class;           \
-        using TheBase = Base;                               \
+#define ZT_BEGIN_MESSAGE_MAP(Class, Base)                                                 \
+    const ::zentile::MessageMap* Class::GetThisMessageMap()                               \
+    {                                                                                     \
+        using ThisClass [[maybe_unused]] = Class;                                         \
+        using TheBase = Base;                                                             \
         static const ::zentile::MessageEntry entries[] = {
 
-#define ZT_END_MESSAGE_MAP()                                                       \
-    {                                                                              \
-        0, 0, 0, nullptr                                                           \
-    }                                                                              \
-    }                                                                              \
-    ;                                                                              \
-    static const ::zentile::MessageMap map{TheBase::GetThisMessageMap(), entries}; \
-    return &map;                                                                   \
+#define ZT_END_MESSAGE_MAP()                                                              \
+            {0, 0, 0, nullptr}                                                            \
+        };                                                                                \
+        static const ::zentile::MessageMap map{TheBase::GetThisMessageMap(), entries};    \
+        return &map;                                                                      \
     }
 
-#define ZT_ON_BN_CLICKED(id, Handler)                                                         \
-    {WM_COMMAND, BN_CLICKED, (id), [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT { \
-         static_cast<ThisClass&>(d).Handler();                                                \
-         return 0;                                                                            \
+// One row: `call` runs for `message` (a WM_COMMAND only with the notification
+// `code` from the control `id`; both are 0 for every other message) on `self`, the
+// dialog as its own class, with the message's `wParam` and `lParam` at hand. What
+// the call gives is the message's result; a call that gives nothing gives 0.
+#define ZT_MESSAGE_ROW(message, code, id, call)                                           \
+    {(message), (code), (id),                                                             \
+     [](::zentile::CDialogBase& dialog, [[maybe_unused]] WPARAM wParam,                   \
+        [[maybe_unused]] LPARAM lParam) -> LRESULT {                                      \
+         [[maybe_unused]] ThisClass& self = static_cast<ThisClass&>(dialog);              \
+         return ::zentile::MessageResult([&] { return call; });                           \
      }},
 
-#define ZT_ON_WM_SYSCOMMAND()                                                            \
-    {WM_SYSCOMMAND, 0, 0, [](::zentile::CDialogBase& d, WPARAM w, LPARAM l) -> LRESULT { \
-         static_cast<ThisClass&>(d).OnSysCommand(static_cast<UINT>(w), l);               \
-         return 0;                                                                       \
-     }},
-
-#define ZT_ON_WM_PAINT()                                                        \
-    {WM_PAINT, 0, 0, [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT { \
-         static_cast<ThisClass&>(d).OnPaint();                                  \
-         return 0;                                                              \
-     }},
-
-#define ZT_ON_WM_QUERYDRAGICON()                                                         \
-    {WM_QUERYDRAGICON, 0, 0, [](::zentile::CDialogBase& d, WPARAM, LPARAM) -> LRESULT {  \
-         return reinterpret_cast<LRESULT>(static_cast<ThisClass&>(d).OnQueryDragIcon()); \
-     }},
-
-#define ZT_ON_WM_TIMER()                                                          \
-    {WM_TIMER, 0, 0, [](::zentile::CDialogBase& d, WPARAM w, LPARAM) -> LRESULT { \
-         static_cast<ThisClass&>(d).OnTimer(static_cast<UINT_PTR>(w));            \
-         return 0;                                                                \
-     }},
+// The rows the program's dialogs use.
+#define ZT_ON_BN_CLICKED(id, Handler)                                                     \
+    ZT_MESSAGE_ROW(WM_COMMAND, BN_CLICKED, (id), self.Handler())
+#define ZT_ON_WM_SYSCOMMAND()                                                             \
+    ZT_MESSAGE_ROW(WM_SYSCOMMAND, 0, 0, self.OnSysCommand(static_cast<UINT>(wParam), lParam))
+#define ZT_ON_WM_PAINT()                                                                  \
+    ZT_MESSAGE_ROW(WM_PAINT, 0, 0, self.OnPaint())
+#define ZT_ON_WM_QUERYDRAGICON()                                                          \
+    ZT_MESSAGE_ROW(WM_QUERYDRAGICON, 0, 0, self.OnQueryDragIcon())
+#define ZT_ON_WM_TIMER()                                                                  \
+    ZT_MESSAGE_ROW(WM_TIMER, 0, 0, self.OnTimer(static_cast<UINT_PTR>(wParam)))
+// clang-format on

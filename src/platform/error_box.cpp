@@ -1,6 +1,6 @@
 #include "platform/error_box.h"
 
-#include "platform/ignore.h"
+#include "core/ignore.h"
 #include "platform/win_error.h"
 
 #include <exception>
@@ -17,7 +17,7 @@ std::wstring Widen(const char* text)
     const int n = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
     if (n > 1) {
         wide.resize(static_cast<std::size_t>(n));
-        ::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
+        Ignore(::MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n));
         wide.resize(static_cast<std::size_t>(n - 1));
     }
     return wide;

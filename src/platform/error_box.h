@@ -4,7 +4,6 @@
 
 namespace zentile {
 
-// The error box itself.
 void ShowErrorBox(HWND owner, const wchar_t* text) noexcept;
 
 // Shows the error box for the exception being handled: its text, or a plain

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/ignore.h"
+
 namespace zentile {
 
 // Owns a kernel handle; closes it once. INVALID_HANDLE_VALUE and null both mean none.
@@ -28,7 +30,7 @@ public:
     void Reset(HANDLE h = nullptr) noexcept
     {
         if (Valid())
-            ::CloseHandle(m_h);
+            Ignore(::CloseHandle(m_h));
         m_h = h;
     }
 
@@ -42,7 +44,7 @@ public:
     explicit PaintScope(HWND hwnd) noexcept : m_hwnd(hwnd) { m_dc = ::BeginPaint(hwnd, &m_ps); }
     PaintScope(const PaintScope&) = delete;
     PaintScope& operator=(const PaintScope&) = delete;
-    ~PaintScope() { ::EndPaint(m_hwnd, &m_ps); }
+    ~PaintScope() { Ignore(::EndPaint(m_hwnd, &m_ps)); }
     HDC Dc() const noexcept { return m_dc; }
 
 private:

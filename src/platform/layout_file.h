@@ -12,8 +12,9 @@
 
 namespace zentile {
 
-// The file operations of a rewrite; tests replace single steps to make them fail.
-class LayoutFileSystem : public ReplaceSteps {
+// The steps of a layout file's rewrite: opening and reading the original, and the
+// steps of its replacement. Tests override single steps to make them fail.
+class LayoutReplaceSteps : public ReplaceSteps {
 public:
     // The existing file for reading and writing, shared with nobody; never
     // created. An invalid handle when it cannot be opened.
@@ -26,14 +27,14 @@ public:
 // file error of `path`.
 class LayoutFileSource final : public ByteSource {
 public:
-    LayoutFileSource(LayoutFileSystem& files, HANDLE file, const std::wstring& path)
-        : m_files(files), m_file(file), m_path(path)
+    LayoutFileSource(LayoutReplaceSteps& steps, HANDLE file, const std::wstring& path)
+        : m_steps(steps), m_file(file), m_path(path)
     {
     }
     std::size_t Read(char* buffer, std::size_t capacity) override;
 
 private:
-    LayoutFileSystem& m_files;
+    LayoutReplaceSteps& m_steps;
     HANDLE m_file;
     const std::wstring& m_path;
 };

@@ -1,8 +1,8 @@
 #include "platform/safe_replace.h"
 
+#include "core/ignore.h"
 #include "core/path.h"
 #include "core/temp_names.h"
-#include "platform/ignore.h"
 #include "platform/scope_guard.h"
 #include "platform/win_error.h"
 

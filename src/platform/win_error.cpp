@@ -1,6 +1,7 @@
 #include "platform/win_error.h"
 
 #include "core/decimal.h"
+#include "core/ignore.h"
 
 namespace zentile {
 
@@ -15,7 +16,7 @@ std::wstring SystemErrorText(DWORD code)
     if (length != 0 && buffer != nullptr)
         text.assign(buffer, length);
     if (buffer != nullptr)
-        ::LocalFree(buffer);
+        Ignore(::LocalFree(buffer));
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty())

@@ -1,12 +1,14 @@
 #include "ui/check_dlg.h"
 
-#include "platform/ignore.h"
+#include "core/ignore.h"
 
 // Command 1 (Enter, through the hidden default button "Wrong") has no row here:
 // the base table ends the dialog with IDOK.
+// clang-format off
 ZT_BEGIN_MESSAGE_MAP(Check, zentile::CDialogBase)
-ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
+    ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
 ZT_END_MESSAGE_MAP()
+// clang-format on
 
 BOOL Check::OnInitDialog()
 {

@@ -3,6 +3,7 @@
 #include "config/reassign.h"
 #include "core/command_lines.h"
 #include "core/countdown.h"
+#include "core/ignore.h"
 #include "core/path.h"
 #include "core/placement.h"
 #include "core/resolution_class.h"
@@ -11,7 +12,6 @@
 #include "platform/display_modes.h"
 #include "platform/error_box.h"
 #include "platform/handles.h"
-#include "platform/ignore.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
 #include "ui/about_dlg.h"
@@ -19,15 +19,17 @@
 
 using namespace zentile;
 
+// clang-format off
 ZT_BEGIN_MESSAGE_MAP(CZentileDlg, zentile::CDialogBase)
-ZT_ON_WM_SYSCOMMAND()
-ZT_ON_WM_PAINT()
-ZT_ON_WM_QUERYDRAGICON()
-ZT_ON_BN_CLICKED(IDOK, OnBnClickedOk)
-ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
-ZT_ON_BN_CLICKED(IDC_RESUME, OnBnClickedResume)
-ZT_ON_WM_TIMER()
+    ZT_ON_WM_SYSCOMMAND()
+    ZT_ON_WM_PAINT()
+    ZT_ON_WM_QUERYDRAGICON()
+    ZT_ON_BN_CLICKED(IDOK, OnBnClickedOk)
+    ZT_ON_BN_CLICKED(IDCANCEL, OnBnClickedCancel)
+    ZT_ON_BN_CLICKED(IDC_RESUME, OnBnClickedResume)
+    ZT_ON_WM_TIMER()
 ZT_END_MESSAGE_MAP()
+// clang-format on
 
 CZentileDlg::CZentileDlg() noexcept
     : CDialogBase(IDD_MAIN_DIALOG),

@@ -79,8 +79,6 @@ if ini.has_section("Main"):
 
 # The image itself.
 exe = open(os.path.join(shipped, "Zentile.exe"), "rb").read()
-print(f"[ measured ] released Zentile.exe: {len(exe)} bytes")
-check(len(exe) <= 128_000, f"Zentile.exe is {len(exe)} bytes, more than 128000")
 pe = struct.unpack_from("<I", exe, 0x3C)[0]
 check(exe[pe:pe + 4] == b"PE\0\0", "Zentile.exe has no PE signature")
 machine, sections, stamp, symtab, nsyms, optsize = struct.unpack_from("<HHIIIH", exe, pe + 4)
@@ -135,9 +133,17 @@ dlls = sorted(imported_dlls(exe))
 check(dlls == ["advapi32.dll", "comctl32.dll", "kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll"],
       f"Zentile.exe imports {dlls}")
 cert_at, cert_size = directory(exe, 4)
-print(f"[ measured ] released Zentile.exe: " +
-      (f"signed, {cert_size} bytes of signature" if cert_size else "unsigned"))
 check(cert_size == 0 or cert_at + cert_size == len(exe), "the signature is not the end of the file")
+# The budget is there to catch a runtime pulled in by accident, which would add
+# about 100 KB: 128 KiB for the exe with its 13 icon images, without the signature,
+# which comes on top.
+BUDGET = 131_072
+unsigned = cert_at if cert_size else len(exe)
+print(f"[ measured ] released Zentile.exe: {unsigned} bytes unsigned, of a budget of {BUDGET} "
+      f"(128 KiB); " + (f"signed, {cert_size} bytes of signature on top, {len(exe)} bytes in all"
+                        if cert_size else "not signed"))
+check(unsigned <= BUDGET, f"Zentile.exe is {unsigned} bytes without its signature, "
+      f"more than the budget of {BUDGET} (128 KiB)")
 
 exe_sections = section_names(exe)
 check(not any(n.startswith(".debug") for n in exe_sections), f"Zentile.exe keeps {list(exe_sections)}")

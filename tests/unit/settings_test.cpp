@@ -69,6 +69,22 @@ TEST(StartupSettings, NegativeAndHugeValuesAreTakenAsSigned32Bit)
     EXPECT_EQ(s.setting4K, 7);
 }
 
+TEST(StartupSettings, TheRequestAndItsFileComeEachFromTheirOwnKey)
+{
+    struct Case {
+        std::uint32_t setting;
+        std::uint32_t setting4K;
+    };
+    for (const Case c : {Case{1, 0}, Case{0, 1}}) {
+        SCOPED_TRACE(testing::Message() << "SETTING=" << c.setting << " 4KSETTING=" << c.setting4K);
+        FakeProfile p;
+        p.values = {{L"SETTING", c.setting}, {L"4KSETTING", c.setting4K}};
+        const StartupSettings s = ReadStartupSettings(p.Reader());
+        EXPECT_EQ(s.setting, static_cast<std::int32_t>(c.setting));
+        EXPECT_EQ(s.setting4K, static_cast<std::int32_t>(c.setting4K));
+    }
+}
+
 TEST(SettingsPaths, AreFormedFromTheProgramDirectory)
 {
     EXPECT_EQ(SettingsPath(L"C:\\Walls\\Zentile"), L"C:\\Walls\\Zentile\\info.ini");

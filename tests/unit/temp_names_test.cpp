@@ -8,9 +8,11 @@ TEST(TemporaryNames, NameCarriesTheCreatorAndIsRecognised)
 {
     EXPECT_EQ(TemporaryFileName(0x1A4, 0), L"~zentile-000001A4-00000000.tmp");
     EXPECT_EQ(TemporaryFileName(0xFFFFFFFFu, 0xABCDEF01u), L"~zentile-FFFFFFFF-ABCDEF01.tmp");
+    // Every hexadecimal digit in its place.
+    EXPECT_EQ(TemporaryFileName(0x01234567u, 0x89ABCDEFu), L"~zentile-01234567-89ABCDEF.tmp");
     for (std::uint32_t pid : {0u, 0x20u, 0x99999999u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         SCOPED_TRACE(pid);
-        EXPECT_EQ(TemporaryFileCreator(TemporaryFileName(pid, 7)), pid);
+        EXPECT_TRUE(IsRemovableLeftover(TemporaryFileName(pid, 7)));
     }
 }
 
@@ -37,7 +39,6 @@ TEST(TemporaryNames, LookAlikesAreNotOurs)
          }) {
         SCOPED_TRACE(testing::Message()
                      << std::string(name, name + std::wstring_view(name).size()));
-        EXPECT_FALSE(TemporaryFileCreator(name).has_value());
         EXPECT_FALSE(IsRemovableLeftover(name));
     }
 }

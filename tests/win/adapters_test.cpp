@@ -15,6 +15,7 @@
 #include "launch/launcher.h"
 #include "platform/display_modes.h"
 #include "platform/file_lookup.h"
+#include "platform/handles.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
 #include "platform/restart.h"
@@ -84,14 +85,14 @@ TEST(Profile, AFileLockedByAnotherProgramIsNotChanged)
 {
     TempDir dir;
     dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
-    HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    UniqueHandle held(::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
     EXPECT_FALSE(
         WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
     EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, 7),
               7u);  // unreadable: the default
-    ::CloseHandle(held);
+    held.Reset();
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
 }
 
@@ -110,12 +111,12 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
     }
     {
         SCOPED_TRACE("held open for reading by another program");
-        HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        UniqueHandle held(::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.Valid());
         EXPECT_FALSE(
             WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
-        ::CloseHandle(held);
+        held.Reset();
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
     }
@@ -127,28 +128,19 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
     }
 }
 
-TEST(Profile, AWriteFirstRemovesItsOwnLeftoversThatNobodyHolds)
+// The settings write goes through the one safe replacement, which first removes
+// what killed runs left; which files that takes is the safe replacement's to test.
+TEST(Profile, AWriteFirstRemovesALeftoverThatNobodyHolds)
 {
     TempDir dir;
     dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
-    const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
-    const std::wstring leftover = TemporaryFileName(self, 0x7001);
-    const std::wstring held = TemporaryFileName(self, 0x7002);
-    const std::wstring foreign = L"~zentile-settings.tmp";
-    for (const std::wstring& name : {leftover, held, foreign})
-        dir.Write(name, "[Main]\r\nCombo=");
-    HANDLE h = ::CreateFileW(dir.File(held).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::wstring leftover = TemporaryFileName(0x100, 0x7001);
+    dir.Write(leftover, "[Main]\r\nCombo=");
     EXPECT_TRUE(
         WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
-    ::CloseHandle(h);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=0\r\n");
     EXPECT_FALSE(dir.Exists(leftover));
-    EXPECT_TRUE(dir.Exists(held));
-    EXPECT_TRUE(dir.Exists(foreign));
-    EXPECT_EQ(dir.Names().size(), 3u);
+    EXPECT_EQ(dir.Names().size(), 1u) << "nothing else stays behind";
 }
 
 TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)
@@ -156,7 +148,8 @@ TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)
     for (const wchar_t* path :
          {L"C:\\Zentile.exe", L"C:\\a\\b\\Zentile.exe", L"Z:\\tmp\\with blank\\Zentile.exe",
           L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share", L"Zentile.exe", L"C:\\", L"C:",
-          L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe"}) {
+          L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe", L"\\\\server",
+          L"\\\\\\Zentile.exe", L"C:Zentile.exe"}) {
         SCOPED_TRACE(path);
         std::wstring shell(path);
         shell.resize(shell.size() + 1);

@@ -128,10 +128,12 @@ private:
     ZT_DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 ZT_BEGIN_MESSAGE_MAP(WithTable, Scripted)
-ZT_ON_BN_CLICKED(kButtonTen, OnTen)
-ZT_ON_WM_SYSCOMMAND()
+    ZT_ON_BN_CLICKED(kButtonTen, OnTen)
+    ZT_ON_WM_SYSCOMMAND()
 ZT_END_MESSAGE_MAP()
+// clang-format on
 
 // Its own row for IDOK wins over the base's.
 class OwnOk : public Scripted {
@@ -147,9 +149,11 @@ private:
     ZT_DECLARE_MESSAGE_MAP()
 };
 
+// clang-format off
 ZT_BEGIN_MESSAGE_MAP(OwnOk, Scripted)
-ZT_ON_BN_CLICKED(IDOK, OnMyOk)
+    ZT_ON_BN_CLICKED(IDOK, OnMyOk)
 ZT_END_MESSAGE_MAP()
+// clang-format on
 
 class ThrowsAtInit : public Scripted {
 public:
@@ -204,6 +208,49 @@ protected:
     }
 };
 }  // namespace
+
+namespace {
+// Given a tick, asks itself for its drag icon, which it answers with the arrow
+// cursor, and ends.
+class WithResults : public Scripted {
+public:
+    WithResults() : Scripted({}) {}
+    std::vector<UINT_PTR> ticks;
+    LRESULT answer = 0;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ::PostMessageW(m_hWnd, WM_TIMER, 42, 0);
+        return TRUE;
+    }
+
+private:
+    HCURSOR OnQueryDragIcon() { return ::LoadCursorW(nullptr, IDC_ARROW); }
+    void OnTimer(UINT_PTR id)
+    {
+        ticks.push_back(id);
+        answer = ::SendMessageW(m_hWnd, WM_QUERYDRAGICON, 0, 0);
+        EndDialog(IDOK);
+    }
+    ZT_DECLARE_MESSAGE_MAP()
+};
+
+// clang-format off
+ZT_BEGIN_MESSAGE_MAP(WithResults, Scripted)
+    ZT_ON_WM_QUERYDRAGICON()
+    ZT_ON_WM_TIMER()
+ZT_END_MESSAGE_MAP()
+// clang-format on
+}  // namespace
+
+TEST(DialogLayer, ARowHandsOnTheParametersAndGivesBackTheHandlersResult)
+{
+    WithResults dlg;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.ticks, (std::vector<UINT_PTR>{42}));
+    EXPECT_EQ(dlg.answer, reinterpret_cast<LRESULT>(::LoadCursorW(nullptr, IDC_ARROW)));
+}
 
 TEST(DialogLayer, DefaultProcessingOnlyWhenAsked)
 {

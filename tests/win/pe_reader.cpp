@@ -5,22 +5,23 @@
 #include <stdexcept>
 
 #include "core/path.h"
+#include "platform/handles.h"
 #include "platform/module_path.h"
 
 namespace testing_pe {
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path)
 {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    const zentile::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                   OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return {};
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     DWORD got = 0;
-    while (::ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    while (::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
         bytes.insert(bytes.end(), buffer, buffer + got);
-    ::CloseHandle(h);
     return bytes;
 }
 

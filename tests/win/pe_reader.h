@@ -10,7 +10,6 @@ namespace testing_pe {
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);
 
-// The directory of the running test executable.
 std::wstring TestExeDirectory();
 // Zentile.exe of the same build.
 std::wstring BuiltZentileExe();

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "config/reassign.h"
+#include "core/ignore.h"
 #include "core/settings.h"
 #include "core/temp_names.h"
+#include "platform/handles.h"
 #include "platform/profile.h"
+#include "platform/scope_guard.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 
@@ -40,14 +43,14 @@ protected:
         return static_cast<std::int32_t>(
             ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"SETTING", -99));
     }
-    void Run(std::int32_t setting4K, std::int32_t count, LayoutFileSystem& files)
+    void Run(std::int32_t setting4K, std::int32_t count, LayoutReplaceSteps& files)
     {
         ReassignLayoutMonitors(dir.Path(), dir.File(L"info.ini"), setting4K, count, kMonitors,
                                files);
     }
     void Run(std::int32_t setting4K, std::int32_t count)
     {
-        LayoutFileSystem files;
+        LayoutReplaceSteps files;
         try {
             Run(setting4K, count, files);
         } catch (const UserError& e) {
@@ -108,29 +111,27 @@ std::wstring AccessList(const std::wstring& path)
     if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(
             sd.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
         return L"<unconvertible>";
-    std::wstring result(text);
-    ::LocalFree(text);
-    return result;
+    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
+    return text;
 }
 
 // The running user's security identifier in its text form.
 std::wstring UserSid()
 {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
         return L"";
+    const UniqueHandle token(opened);
     DWORD needed = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &needed);
+    Ignore(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed));
     std::vector<unsigned char> buffer(needed);
     wchar_t* text = nullptr;
-    std::wstring sid;
-    if (needed != 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed) &&
-        ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-        sid = text;
-        ::LocalFree(text);
-    }
-    ::CloseHandle(token);
-    return sid;
+    if (needed == 0 ||
+        !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), needed, &needed) ||
+        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        return L"";
+    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
+    return text;
 }
 }  // namespace
 
@@ -143,8 +144,8 @@ TEST_F(Reassign, KeepsTheFilesAccessList)
     PSECURITY_DESCRIPTOR sd = nullptr;
     ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
         sddl.c_str(), SDDL_REVISION_1, &sd, nullptr));
+    const ScopeGuard freeSd([sd] { Ignore(::LocalFree(sd)); });
     ASSERT_TRUE(::SetFileSecurityW(dir.File(L"A1.txt").c_str(), DACL_SECURITY_INFORMATION, sd));
-    ::LocalFree(sd);
     const std::wstring before = AccessList(dir.File(L"A1.txt"));
     ASSERT_NE(before, AccessList(dir.File(L"A3.txt"))) << "the fixture must differ from a new file";
     Run(0, 4);
@@ -155,7 +156,7 @@ TEST_F(Reassign, KeepsTheFilesAccessList)
 
 TEST_F(Reassign, AMissingFileIsNotCreatedAndTheRequestIsCleared)
 {
-    ::DeleteFileW(dir.File(L"A1.txt").c_str());
+    ASSERT_TRUE(::DeleteFileW(dir.File(L"A1.txt").c_str()));
     Run(0, 4);
     EXPECT_FALSE(dir.Exists(L"A1.txt"));
     EXPECT_EQ(Setting(), 0);
@@ -165,18 +166,18 @@ TEST_F(Reassign, AFileThatCannotBeOpenedIsLeftAloneAndTheRequestIsCleared)
 {
     {
         SCOPED_TRACE("held open by another program without sharing");
-        HANDLE held = ::CreateFileW(dir.File(L"A1.txt").c_str(), GENERIC_READ, 0, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        UniqueHandle held(::CreateFileW(dir.File(L"A1.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held.Valid());
         Run(0, 4);
-        ::CloseHandle(held);
+        held.Reset();
         EXPECT_EQ(dir.Read(L"A1.txt"), kLayout);
         EXPECT_EQ(Setting(), 0);
     }
     {
         SCOPED_TRACE("read-only");
         dir.Write(L"info.ini", "[Main]\r\nSETTING=1\r\n");
-        ::SetFileAttributesW(dir.File(L"A1.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        ASSERT_TRUE(::SetFileAttributesW(dir.File(L"A1.txt").c_str(), FILE_ATTRIBUTE_READONLY));
         Run(0, 4);
         EXPECT_EQ(dir.Read(L"A1.txt"), kLayout);
         EXPECT_EQ(Setting(), 0);
@@ -209,29 +210,29 @@ enum class Step { CreateTemporary, Read, Write, Flush, Replace };
 
 // The real file operations, with one step made to fail the way a full or
 // vanished disk would.
-class FailingFiles : public LayoutFileSystem {
+class FailingFiles : public LayoutReplaceSteps {
 public:
     explicit FailingFiles(Step step) : m_step(step) {}
     DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& temp) override
     {
         return Fails(Step::CreateTemporary) ? ERROR_DISK_FULL
-                                            : LayoutFileSystem::CreateTemporary(d, f, temp);
+                                            : LayoutReplaceSteps::CreateTemporary(d, f, temp);
     }
     DWORD Read(HANDLE f, char* b, DWORD n, DWORD& got) override
     {
-        return Fails(Step::Read) ? ERROR_DISK_FULL : LayoutFileSystem::Read(f, b, n, got);
+        return Fails(Step::Read) ? ERROR_DISK_FULL : LayoutReplaceSteps::Read(f, b, n, got);
     }
     DWORD Write(HANDLE f, const char* d, DWORD n, DWORD& written) override
     {
-        return Fails(Step::Write) ? ERROR_DISK_FULL : LayoutFileSystem::Write(f, d, n, written);
+        return Fails(Step::Write) ? ERROR_DISK_FULL : LayoutReplaceSteps::Write(f, d, n, written);
     }
     DWORD Flush(HANDLE f) override
     {
-        return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutFileSystem::Flush(f);
+        return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutReplaceSteps::Flush(f);
     }
     DWORD Replace(const std::wstring& o, const std::wstring& t) override
     {
-        return Fails(Step::Replace) ? ERROR_DISK_FULL : LayoutFileSystem::Replace(o, t);
+        return Fails(Step::Replace) ? ERROR_DISK_FULL : LayoutReplaceSteps::Replace(o, t);
     }
 
 private:
@@ -243,14 +244,14 @@ private:
 namespace {
 // The real rename, failing because another program holds the original open
 // without letting it be replaced.
-class HeldOriginal : public LayoutFileSystem {
+class HeldOriginal : public LayoutReplaceSteps {
 public:
     DWORD Replace(const std::wstring& o, const std::wstring& t) override
     {
         UniqueHandle held(::CreateFileW(o.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
         EXPECT_TRUE(held.Valid());
-        return LayoutFileSystem::Replace(o, t);
+        return LayoutReplaceSteps::Replace(o, t);
     }
 };
 }  // namespace
@@ -269,91 +270,16 @@ TEST_F(Reassign, AFailedRenameLeavesTheOriginalAndNoTemporaryFile)
     EXPECT_EQ(dir.Names().size(), 3u) << "the temporary file must be removed";
 }
 
-namespace {
-// A process that has ended, and one that is still running (held suspended).
-struct OtherProcesses {
-    OtherProcesses()
-    {
-        ended = Start(0);
-        ::WaitForSingleObject(endedProcess, INFINITE);
-        running = Start(CREATE_SUSPENDED);
-    }
-    ~OtherProcesses()
-    {
-        ::TerminateProcess(runningProcess, 0);
-        ::WaitForSingleObject(runningProcess, INFINITE);
-        ::CloseHandle(runningProcess);
-        ::CloseHandle(endedProcess);
-    }
-    std::uint32_t Start(DWORD flags)
-    {
-        wchar_t system[MAX_PATH] = {};
-        ::GetSystemDirectoryW(system, MAX_PATH);
-        std::wstring line = std::wstring(L"\"") + system + L"\\cmd.exe\" /c exit 0";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                              flags | CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
-            return 0;
-        ::CloseHandle(pi.hThread);
-        (flags & CREATE_SUSPENDED ? runningProcess : endedProcess) = pi.hProcess;
-        return pi.dwProcessId;
-    }
-    HANDLE endedProcess = nullptr;
-    HANDLE runningProcess = nullptr;
-    std::uint32_t ended = 0;
-    std::uint32_t running = 0;
-};
-}  // namespace
-
-TEST_F(Reassign, RemovesOnlyItsOwnLeftoversThatNobodyHolds)
+// The rewrite goes through the one safe replacement, which first removes what
+// killed runs left; which files that takes is the safe replacement's to test.
+TEST_F(Reassign, TheRewriteFirstRemovesALeftoverThatNobodyHolds)
 {
-    OtherProcesses others;
-    ASSERT_NE(others.ended, 0u);
-    ASSERT_NE(others.running, 0u);
-    const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
-    const struct {
-        std::wstring name;
-        bool heldOpen;
-        bool removed;
-    } files[] = {
-        {TemporaryFileName(others.ended, 0), false, true},
-        {TemporaryFileName(self, 0x7000), false, true},
-        {TemporaryFileName(others.ended, 1), true, false},
-        // The id of a killed run, given since to a process that is running:
-        // nobody holds the file, so it is a leftover all the same.
-        {TemporaryFileName(others.running, 0), false, true},
-        {TemporaryFileName(others.running, 1), true, false},
-        {TemporaryFileName(others.ended, 2) + L".bak", false, false},
-        {L"~zentile-0000abcd-00000000.tmp", false, false},
-        {L"ztl1A2B.tmp", false, false},
-        {L"~zentile-notes.tmp", false, false},
-    };
-    std::vector<UniqueHandle> held;
-    for (const auto& f : files) {
-        dir.Write(f.name, "leftover of a killed rewrite");
-        // Even a holder that shares everything keeps its file.
-        if (f.heldOpen)
-            held.emplace_back(::CreateFileW(dir.File(f.name).c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                            nullptr, OPEN_EXISTING, 0, nullptr));
-    }
-    ASSERT_EQ(held.size(), 2u);
-    for (const UniqueHandle& h : held)
-        ASSERT_TRUE(h.Valid());
-
+    const std::wstring leftover = TemporaryFileName(0x100, 0);
+    dir.Write(leftover, "leftover of a killed rewrite");
     Run(0, 4);
-    held.clear();
     EXPECT_EQ(dir.Read(L"A1.txt"), kRewritten);
-    for (const auto& f : files) {
-        SCOPED_TRACE(std::string(f.name.begin(), f.name.end()));
-        EXPECT_EQ(dir.Exists(f.name), !f.removed);
-        if (!f.removed) {
-            EXPECT_EQ(dir.Read(f.name), "leftover of a killed rewrite");
-        }
-    }
-    EXPECT_EQ(dir.Names().size(), 3u + 6u) << "nothing else stays behind";
+    EXPECT_FALSE(dir.Exists(leftover));
+    EXPECT_EQ(dir.Names().size(), 3u) << "nothing else stays behind";
 }
 
 TEST_F(Reassign, AFailureAtAnyStepLeavesTheOriginalAndTheRequest)
@@ -372,9 +298,9 @@ TEST_F(Reassign, AFailureAtAnyStepLeavesTheOriginalAndTheRequest)
         EXPECT_EQ(Setting(), 1);
         EXPECT_EQ(dir.Names().size(), 3u) << "the temporary file must be removed";
         // The file is no longer held: the next start can try again.
-        HANDLE h = ::CreateFileW(dir.File(L"A1.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                 nullptr, OPEN_EXISTING, 0, nullptr);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE);
-        ::CloseHandle(h);
+        const UniqueHandle reopened(::CreateFileW(dir.File(L"A1.txt").c_str(),
+                                                  GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                  OPEN_EXISTING, 0, nullptr));
+        EXPECT_TRUE(reopened.Valid());
     }
 }

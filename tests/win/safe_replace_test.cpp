@@ -1,12 +1,13 @@
 // The one replacement of a user's file against real files: a run's temporary
-// file is held while the run works, leftovers are looked for once a run, and a
-// copy that a platform function edits by name goes in place only if it is still
-// the copy that was filled.
+// file is held while the run works, leftovers are looked for once a run and are
+// only the program's own files that nobody holds, and a copy that a platform
+// function edits by name goes in place only if it is still the copy that was filled.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "platform/safe_replace.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
+#include "under_wine.h"
+#include "win_text.h"
 
 using namespace zentile;
 
@@ -70,6 +73,48 @@ TEST(SafeReplace, ARunsCopySurvivesAnotherRunsCleanUpAndIsRenamedWhileHeld)
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"A1.txt"});
 }
 
+// What the clean-up takes: exactly the program's own names that nobody holds
+// open, whoever made them. The id in a name plays no part, this running test's
+// own included; a holder that shares everything keeps its file, and a name that
+// the search pattern matches but the program never makes stays.
+TEST(SafeReplace, TheCleanUpRemovesOnlyTheProgramsOwnNamesThatNobodyHolds)
+{
+    TempDir dir;
+    const auto self = static_cast<std::uint32_t>(::GetCurrentProcessId());
+    const struct {
+        std::wstring name;
+        bool heldOpen;
+        bool removed;
+    } files[] = {
+        {TemporaryFileName(0x100, 0), false, true},
+        {TemporaryFileName(self, 0x7000), false, true},
+        {TemporaryFileName(0x100, 1), true, false},
+        {TemporaryFileName(self, 0x7001), true, false},
+        {L"~zentile-notes.tmp", false, false},
+        {TemporaryFileName(0x100, 2) + L".bak", false, false},
+    };
+    std::vector<UniqueHandle> held;
+    for (const auto& f : files) {
+        dir.Write(f.name, "leftover of a killed run");
+        if (f.heldOpen)
+            held.emplace_back(::CreateFileW(dir.File(f.name).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    for (const UniqueHandle& h : held)
+        ASSERT_TRUE(h.Valid());
+
+    RemoveLeftoverTemporaries(dir.Path());
+    held.clear();
+    for (const auto& f : files) {
+        SCOPED_TRACE(Utf8(f.name));
+        EXPECT_EQ(dir.Read(f.name), f.removed
+                                        ? std::nullopt
+                                        : std::optional<std::string>("leftover of a killed run"));
+    }
+    EXPECT_EQ(dir.Names().size(), 4u) << "nothing else is taken";
+}
+
 TEST(SafeReplace, LeftoversAreLookedForOnceARunBeforeItsFirstReplacementInADirectory)
 {
     TempDir dir;
@@ -86,23 +131,28 @@ TEST(SafeReplace, LeftoversAreLookedForOnceARunBeforeItsFirstReplacementInADirec
 }
 
 // While the profile function edits the copy by its name, the run cannot hold
-// it. Another run's clean-up in that span, followed by the function, which makes
-// a missing file from nothing, must never leave the settings with the one key.
+// it, only pin it with an open that reads no data. Another run's clean-up in that
+// span, followed by the function, which makes a missing file from nothing, must
+// never leave the settings with the one key: the copy goes in place whole or not
+// at all. Which of the two is the platform's. On both, the clean-up's unshared
+// open passes the pin, which takes no part in sharing, and the copy is deleted
+// once its last handle closes. Windows refuses every open of a file that waits
+// to be deleted, the function's too, so the run refuses the replacement. Wine
+// lets the function open and edit it; the run takes back the very file it filled
+// and renames it into place.
 TEST(SafeReplace, ACopyEditedByNameGoesInPlaceWholeOrNotAtAll)
 {
     TempDir dir;
     const char settings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n";
+    const char edited[] = "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n";
     dir.Write(L"info.ini", settings);
     const bool replaced = ReplaceSettingsEditedByName(dir, settings, [&](const std::wstring& path) {
         RemoveLeftoverTemporaries(dir.Path());
         return ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", path.c_str()) != FALSE;
     });
-    if (replaced) {
-        EXPECT_EQ(dir.Read(L"info.ini"),
-                  "[Main]\r\nCombo=1\r\nCOUNT=2\r\n[Wall]\r\nName=hall B\r\n");
-    } else {
-        EXPECT_EQ(dir.Read(L"info.ini"), settings);
-    }
+    const bool editedInPlace = UnderWine();
+    EXPECT_EQ(replaced, editedInPlace);
+    EXPECT_EQ(dir.Read(L"info.ini"), editedInPlace ? edited : settings);
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
 }
 

@@ -60,13 +60,12 @@ add_test(NAME kill_trials COMMAND ${CMAKE_SOURCE_DIR}/scripts/kill-trials.sh 16 
 set_tests_properties(kill_trials PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE
   ENVIRONMENT "${_env}" TIMEOUT 300)
 
-if(EXISTS ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz)
-  # New inputs go to a scratch corpus; the committed seeds are only read.
-  add_test(NAME layout_rewrite_fuzz
-    COMMAND sh -c "rm -rf fuzz-corpus && mkdir -p fuzz-corpus && exec \"$0\" -runs=$1 -seed=1 fuzz-corpus \"$2\""
-      ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz ${ZENTILE_FUZZ_RUNS}
-      ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
-endif()
+# The fuzz target of the layout rewrite, always in the list: scripts/build.sh
+# builds it, and a run without it fails.
+add_test(NAME layout_rewrite_fuzz
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run.sh
+    ${ZENTILE_FUZZ_BUILD_DIR}/tests/fuzz/layout_rewrite_fuzz ${ZENTILE_FUZZ_RUNS}
+    ${CMAKE_SOURCE_DIR}/tests/fuzz/corpus)
 
 # The release: built once, its archives checked, the resources of its exe read
 # back, a signed release made and verified, and one more build from scratch in a

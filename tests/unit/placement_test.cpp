@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 using namespace zentile;
 
@@ -122,4 +123,31 @@ TEST(Centring, OnlyADialogNobodyPlacedOrShownIsCentred)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ShouldCentre(c.facts), c.centred);
     }
+}
+
+TEST(MinimisedIcon, IsCentredRoundingUp)
+{
+    EXPECT_EQ(MinimisedIconPosition(36, 36, 32, 32), (Point{2, 2}));
+    EXPECT_EQ(MinimisedIconPosition(0, 0, 32, 32), (Point{-15, -15}));
+    EXPECT_EQ(MinimisedIconPosition(37, 35, 32, 32), (Point{3, 2}));
+    EXPECT_EQ(MinimisedIconPosition(32, 32, 32, 32), (Point{0, 0}));
+}
+
+TEST(BringBackIntoView, OnlyAWindowOffEveryMonitorMoves)
+{
+    const std::vector<Rect> monitors{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+    const Rect work{0, 0, 1920, 1040};
+    EXPECT_FALSE(BringBackIntoView({100, 100, 500, 300}, monitors, work));
+    EXPECT_FALSE(BringBackIntoView({3800, 1000, 4200, 1200}, monitors, work));
+    const auto moved = BringBackIntoView({5000, 3000, 5400, 3200}, monitors, work);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, (Rect{760, 420, 1160, 620}));
+    // Touching an edge is not showing.
+    EXPECT_TRUE(BringBackIntoView({3840, 0, 4000, 100}, monitors, work));
+    EXPECT_TRUE(BringBackIntoView({100, 1080, 500, 1280}, monitors, work));
+    EXPECT_TRUE(BringBackIntoView({-400, -300, 0, 0}, monitors, work));
+    // A window larger than the work area comes back with its top-left corner
+    // reachable, as on its first show.
+    EXPECT_EQ(BringBackIntoView({5000, 3000, 7500, 4200}, monitors, work),
+              (Rect{0, 0, 2500, 1200}));
 }

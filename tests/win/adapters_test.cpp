@@ -56,7 +56,8 @@ TEST(Profile, AUtf16FileIsReadLikeAnyOther)
 TEST(Profile, WriteToAMissingFileCreatesMainWithTheOneKey)
 {
     TempDir dir;
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboJoined));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboJoined),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
 }
@@ -67,14 +68,14 @@ TEST(Profile, WriteLeavesEveryOtherSectionKeyAndValueAlone)
     dir.Write(L"info.ini",
               "; wall in hall B\r\n[Main]\r\nCombo=1\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
-    EXPECT_TRUE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
-    EXPECT_TRUE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=0\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
@@ -87,8 +88,8 @@ TEST(Profile, AFileLockedByAnotherProgramIsNotChanged)
     HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+              static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, 7),
               7u);  // unreadable: the default
     ::CloseHandle(held);
@@ -102,8 +103,9 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
         SCOPED_TRACE("read-only");
         dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-        EXPECT_FALSE(
-            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        EXPECT_EQ(
+            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+            static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL));
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
@@ -113,16 +115,18 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
         HANDLE held = ::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                     nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_FALSE(
-            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        EXPECT_EQ(
+            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+            static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
         ::CloseHandle(held);
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
     }
     {
         SCOPED_TRACE("missing directory");
-        EXPECT_FALSE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo,
-                                      kComboJoined));
+        EXPECT_NE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo,
+                                   kComboJoined),
+                  0u);
         EXPECT_FALSE(dir.Exists(L"gone"));
     }
 }
@@ -141,8 +145,8 @@ TEST(Profile, AWriteFirstRemovesItsOwnLeftoversThatNobodyHolds)
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+              0u);
     ::CloseHandle(h);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=0\r\n");
     EXPECT_FALSE(dir.Exists(leftover));

@@ -1,24 +1,28 @@
 #include "core/file_error_texts.h"
 
+#include <initializer_list>
+
 namespace zentile {
 
 namespace {
 
 constexpr std::wstring_view kParagraph = L"\r\n\r\n";
 
-// "info.ini in <folder>": the file and where it is, as every text names them.
-std::wstring SettingsFileIn(std::wstring_view folder)
+std::wstring Joined(std::initializer_list<std::wstring_view> parts)
 {
-    return L"info.ini in " + std::wstring(folder);
+    std::wstring text;
+    for (std::wstring_view part : parts)
+        text += part;
+    return text;
 }
 
 std::wstring_view Remedy(ReplaceObstacle obstacle)
 {
     switch (obstacle) {
     case ReplaceObstacle::FolderRefusesNewFiles:
-        return L"Zentile records it by putting a new copy of info.ini in its place, and this "
-               L"account may not create files in that folder. Put Zentile, with its layout "
-               L"files, in a folder that this account may write.";
+        return L"This account may not create files in that folder, and Zentile records the state "
+               L"in a new copy of info.ini. Put Zentile, with its layout files, in a folder that "
+               L"this account may write.";
     case ReplaceObstacle::FileIsAFolder:
         return L"A folder has the name info.ini. Rename or remove that folder.";
     case ReplaceObstacle::FileInUse:
@@ -49,36 +53,29 @@ std::wstring_view WhatWasDone(WallChange change)
 
 std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason)
 {
-    std::wstring text = L"An error occurred while rewriting ";
-    text.append(path).append(L".").append(kParagraph).append(reason);
-    return text;
+    return Joined({L"An error occurred while rewriting ", path, L".", kParagraph, reason});
 }
 
 std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder,
                               std::wstring_view reason)
 {
-    std::wstring text = L"Zentile cannot record the state of the monitors in ";
-    text.append(SettingsFileIn(folder)).append(L".").append(kParagraph).append(reason);
-    text.append(kParagraph).append(Remedy(obstacle)).append(L" Then start Zentile again.");
-    text.append(kParagraph).append(L"Nothing was started.");
-    return text;
+    return Joined({L"Zentile cannot record the state of the monitors in info.ini in ", folder, L".",
+                   kParagraph, reason, kParagraph, Remedy(obstacle), L" Then start Zentile again.",
+                   kParagraph, L"Nothing was started."});
 }
 
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
                              bool recordsJoined)
 {
-    const bool wallJoined = change == WallChange::Joined;
-    std::wstring text(WhatWasDone(change));
-    text.append(L", but this could not be recorded in ").append(SettingsFileIn(folder));
-    text.append(L".").append(kParagraph).append(reason).append(kParagraph);
-    text.append(L"The next start of Zentile will show \"");
-    text.append(recordsJoined ? kResumeButton : kJoinButton).append(L"\"");
     // The button follows the file, not the monitors.
+    const bool wallJoined = change == WallChange::Joined;
+    std::wstring_view unlike;
     if (recordsJoined != wallJoined)
-        text.append(recordsJoined ? L", as if the monitors were still joined"
-                                  : L", as if the monitors were separate");
-    text.append(L".");
-    return text;
+        unlike = recordsJoined ? L", as if the monitors were still joined"
+                               : L", as if the monitors were separate";
+    return Joined({WhatWasDone(change), L", but this could not be recorded in info.ini in ", folder,
+                   L".", kParagraph, reason, kParagraph, L"The next start of Zentile will show \"",
+                   recordsJoined ? kResumeButton : kJoinButton, L"\"", unlike, L"."});
 }
 
 }  // namespace zentile

@@ -28,9 +28,9 @@ TEST(FileErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNot
     };
     const Case cases[] = {
         {ReplaceObstacle::FolderRefusesNewFiles,
-         L"Zentile records it by putting a new copy of info.ini in its place, and this account "
-         L"may not create files in that folder. Put Zentile, with its layout files, in a folder "
-         L"that this account may write."},
+         L"This account may not create files in that folder, and Zentile records the state in a "
+         L"new copy of info.ini. Put Zentile, with its layout files, in a folder that this "
+         L"account may write."},
         {ReplaceObstacle::FileIsAFolder,
          L"A folder has the name info.ini. Rename or remove that folder."},
         {ReplaceObstacle::FileInUse, L"Another program holds info.ini open. Close that program."},

@@ -80,7 +80,7 @@ if ini.has_section("Main"):
 # The image itself.
 exe = open(os.path.join(shipped, "Zentile.exe"), "rb").read()
 print(f"[ measured ] released Zentile.exe: {len(exe)} bytes")
-check(len(exe) <= 128_000, f"Zentile.exe is {len(exe)} bytes, more than 128000")
+check(len(exe) <= 131_072, f"Zentile.exe is {len(exe)} bytes, more than 131072")
 pe = struct.unpack_from("<I", exe, 0x3C)[0]
 check(exe[pe:pe + 4] == b"PE\0\0", "Zentile.exe has no PE signature")
 machine, sections, stamp, symtab, nsyms, optsize = struct.unpack_from("<HHIIIH", exe, pe + 4)

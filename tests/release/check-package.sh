@@ -80,7 +80,6 @@ if ini.has_section("Main"):
 # The image itself.
 exe = open(os.path.join(shipped, "Zentile.exe"), "rb").read()
 print(f"[ measured ] released Zentile.exe: {len(exe)} bytes")
-check(len(exe) <= 131_072, f"Zentile.exe is {len(exe)} bytes, more than 131072")
 pe = struct.unpack_from("<I", exe, 0x3C)[0]
 check(exe[pe:pe + 4] == b"PE\0\0", "Zentile.exe has no PE signature")
 machine, sections, stamp, symtab, nsyms, optsize = struct.unpack_from("<HHIIIH", exe, pe + 4)
@@ -138,6 +137,9 @@ cert_at, cert_size = directory(exe, 4)
 print(f"[ measured ] released Zentile.exe: " +
       (f"signed, {cert_size} bytes of signature" if cert_size else "unsigned"))
 check(cert_size == 0 or cert_at + cert_size == len(exe), "the signature is not the end of the file")
+# The budget catches a runtime pulled in by accident; a signature comes on top.
+unsigned = len(exe) - cert_size
+check(unsigned <= 131_072, f"Zentile.exe is {unsigned} bytes without its signature, more than 131072")
 
 exe_sections = section_names(exe)
 check(not any(n.startswith(".debug") for n in exe_sections), f"Zentile.exe keeps {list(exe_sections)}")

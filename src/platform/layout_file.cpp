@@ -19,7 +19,7 @@ std::size_t LayoutFileSource::Read(char* buffer, std::size_t capacity)
     const DWORD want = capacity > 0x10000000u ? 0x10000000u : static_cast<DWORD>(capacity);
     DWORD got = 0;
     if (const DWORD error = m_steps.Read(m_file, buffer, want, got); error != ERROR_SUCCESS)
-        throw FileError(m_path, error);
+        throw RewriteError(m_path, error);
     return got;
 }
 

@@ -35,17 +35,17 @@ std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section
                                    path.c_str());
 }
 
-bool WriteProfileText(const std::wstring& path, std::wstring_view section, std::wstring_view key,
-                      std::wstring_view value)
+std::uint32_t WriteProfileText(const std::wstring& path, std::wstring_view section,
+                               std::wstring_view key, std::wstring_view value)
 {
     std::string bytes;
     {
         UniqueHandle current = OpenForReplacement(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
         if (current) {
             if (!ReadAll(current.Get(), bytes))
-                return false;
-        } else if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
-            return false;
+                return LastErrorOr(ERROR_READ_FAULT);
+        } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+            return error;
         }
         // A missing file starts as an empty copy, which the profile function fills
         // just as it would fill a file it creates.
@@ -62,10 +62,10 @@ bool WriteProfileText(const std::wstring& path, std::wstring_view section, std::
                                                     valueText.c_str(), copyPath.c_str()) != FALSE;
             });
         });
-    } catch (const UserError&) {
-        return false;
+    } catch (const RewriteError& e) {
+        return e.Code();
     }
-    return true;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace zentile

@@ -15,8 +15,9 @@ std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section
 // as it was. The edit is made on a copy that then replaces the file in one step,
 // so that the file is never found empty or half-written. A missing file is
 // created; a read-only file or one that another program holds is not changed.
-// Returns whether the write succeeded.
-bool WriteProfileText(const std::wstring& path, std::wstring_view section, std::wstring_view key,
-                      std::wstring_view value);
+// Returns 0 (ERROR_SUCCESS) when the write succeeded, else the system's error
+// code; the file is then exactly as it was.
+std::uint32_t WriteProfileText(const std::wstring& path, std::wstring_view section,
+                               std::wstring_view key, std::wstring_view value);
 
 }  // namespace zentile

@@ -57,12 +57,6 @@ DWORD CarryOverSecurity(const std::wstring& original, const std::wstring& temp)
     return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ? ERROR_SUCCESS : error;
 }
 
-DWORD LastErrorOr(DWORD fallback)
-{
-    const DWORD error = ::GetLastError();
-    return error != ERROR_SUCCESS ? error : fallback;
-}
-
 // Whether two handles are open on one and the same file.
 bool SameFile(HANDLE a, HANDLE b)
 {
@@ -172,7 +166,7 @@ private:
             Fail(error);
     }
 
-    [[noreturn]] void Fail(DWORD error) const { throw FileError(m_reported, error); }
+    [[noreturn]] void Fail(DWORD error) const { throw RewriteError(m_reported, error); }
 
     ReplaceSteps& m_steps;
     const std::wstring& m_reported;
@@ -266,7 +260,7 @@ void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, Un
     std::wstring tempPath;
     if (const DWORD error = steps.CreateTemporary(directory, file, tempPath);
         error != ERROR_SUCCESS)
-        throw FileError(path, error);
+        throw RewriteError(path, error);
     TemporaryFileSink copy(steps, path, std::move(file), tempPath);
     ScopeGuard removeCopy([&copy, &tempPath] {
         copy.Close();
@@ -276,7 +270,7 @@ void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, Un
     copy.Finish();
     original.Reset();
     if (const DWORD error = steps.Replace(path, tempPath); error != ERROR_SUCCESS)
-        throw FileError(path, error);
+        throw RewriteError(path, error);
     removeCopy.Dismiss();
 }
 
@@ -284,6 +278,41 @@ void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill)
 {
     ReplaceSteps steps;
     ReplaceFileSafely(path, fill, UniqueHandle(), steps);
+}
+
+ReplaceCheck CheckReplacement(const std::wstring& path, ReplaceSteps& steps)
+{
+    {
+        UniqueHandle copy;
+        std::wstring copyPath;
+        if (const DWORD error = steps.CreateTemporary(RemoveFileSpec(path), copy, copyPath);
+            error != ERROR_SUCCESS)
+            return {ReplaceObstacle::FolderRefusesNewFiles, error};
+        copy.Reset();
+        // Should the removal fail, the copy is a leftover like any other, which
+        // the next replacement in the folder removes.
+        Ignore(::DeleteFileW(copyPath.c_str()));
+    }
+    // Shared with nobody, the open fails while any other program holds the file,
+    // in whatever way: the rename over a file that is open fails too.
+    const UniqueHandle original = OpenForReplacement(path, 0);
+    if (original)
+        return {};
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND)
+        return {};  // the copy takes the name, as a new file
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return {ReplaceObstacle::FileInUse, error};
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return {ReplaceObstacle::FileIsAFolder, error};
+    return {ReplaceObstacle::FileNotWritable, error};
+}
+
+ReplaceCheck CheckReplacement(const std::wstring& path)
+{
+    ReplaceSteps steps;
+    return CheckReplacement(path, steps);
 }
 
 void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept

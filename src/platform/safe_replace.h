@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/byte_stream.h"
+#include "core/replace_check.h"
 #include "platform/handles.h"
 
 namespace zentile {
@@ -59,11 +60,19 @@ public:
 //    now, so that it stays locked until its replacement is on disk;
 //  - one rename puts the copy in its place.
 // Any failure leaves `path` exactly as it was and removes the temporary file;
-// it throws what `fill` threw, or the file error of `path` (its name and the
+// it throws what `fill` threw, or the RewriteError of `path` (its name and the
 // system's reason).
 void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, UniqueHandle original,
                        ReplaceSteps& steps);
 void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill);
+
+// Whether `path` could be replaced now, found without changing anything of the
+// user's: a copy can be made beside it (by `steps`, as a replacement makes it,
+// and removed again at once), and the file, where there is one, is neither a
+// folder nor refused as OpenForReplacement refuses it, nor held open by anybody,
+// which would make the rename over it fail.
+ReplaceCheck CheckReplacement(const std::wstring& path, ReplaceSteps& steps);
+ReplaceCheck CheckReplacement(const std::wstring& path);
 
 // Removes the program's own temporary files in `directory` that nobody holds
 // open, which is what killed or failed runs left behind. A file that any

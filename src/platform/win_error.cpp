@@ -1,6 +1,7 @@
 #include "platform/win_error.h"
 
 #include "core/decimal.h"
+#include "core/file_error_texts.h"
 #include "core/ignore.h"
 
 namespace zentile {
@@ -24,6 +25,12 @@ std::wstring SystemErrorText(DWORD code)
     return text;
 }
 
+DWORD LastErrorOr(DWORD fallback)
+{
+    const DWORD error = ::GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
 UserError::UserError(std::wstring text) : m_text(std::move(text)) {}
 
 const char* UserError::what() const noexcept
@@ -31,10 +38,9 @@ const char* UserError::what() const noexcept
     return "Zentile error";
 }
 
-UserError FileError(const std::wstring& path, DWORD code)
+RewriteError::RewriteError(const std::wstring& path, DWORD code)
+    : UserError(RewriteErrorText(path, SystemErrorText(code))), m_code(code)
 {
-    return UserError(L"An error occurred while rewriting " + path + L".\r\n\r\n" +
-                     SystemErrorText(code));
 }
 
 }  // namespace zentile

@@ -14,6 +14,8 @@
 #include "platform/handles.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
+#include "platform/safe_replace.h"
+#include "platform/win_error.h"
 #include "ui/about_dlg.h"
 #include "ui/process_state.h"
 
@@ -54,6 +56,7 @@ BOOL CZentileDlg::OnInitDialog()
         });
     g_nCombo = settings.combo;
     g_nCount = settings.count;
+    m_record = WallRecord(g_nCombo != 0, m_szAppDir);
 
     if (settings.setting != 0) {
         // A failed rewrite is reported, and the dialog is still made whole.
@@ -117,9 +120,29 @@ bool CZentileDlg::Shows(int control) const
     return (style & WS_VISIBLE) != 0;
 }
 
-void CZentileDlg::WriteCombo(std::wstring_view value) const
+// "2X2" and "Resume" start only what info.ini can record; the error box says
+// why not.
+bool CZentileDlg::MayStart() const
 {
-    Ignore(WriteProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value));
+    const ReplaceCheck check = CheckReplacement(SettingsPath(m_szAppDir));
+    const std::wstring refusal = m_record.Refusal(check, SystemErrorText(check.error));
+    Tell(refusal);
+    return refusal.empty();
+}
+
+ComboWrite CZentileDlg::WriteCombo(std::wstring_view value) const
+{
+    const std::uint32_t error =
+        WriteProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value);
+    if (error == ERROR_SUCCESS)
+        return {};
+    return {false, SystemErrorText(error)};
+}
+
+void CZentileDlg::Tell(const std::wstring& text) const
+{
+    if (!text.empty())
+        ShowErrorBox(m_hWnd, text.c_str());
 }
 
 void CZentileDlg::OnSysCommand(UINT nID, LPARAM)
@@ -160,13 +183,14 @@ void CZentileDlg::OnBnClickedOk()
     // and pressed from the keyboard; on a wall that is joined that does nothing.
     if (!Shows(IDOK))
         return;
-    if (!LaunchToolCommand(m_hWnd, JoiningCommand(g_nCount, g_b4K != 0), m_szAppDir)) {
-        // Nothing was joined: record nothing and ask nothing.
+    // Nothing is joined that could not be recorded, and nothing else is asked.
+    if (!MayStart() ||
+        !LaunchToolCommand(m_hWnd, JoiningCommand(g_nCount, g_b4K != 0), m_szAppDir)) {
         OnOK();
         return;
     }
     Ignore(::SetTimer(m_hWnd, kCountdownTimerId, kCountdownPeriodMs, nullptr));
-    WriteCombo(kComboJoined);
+    m_record.Joined(WriteCombo(kComboJoined));
 
     const INT_PTR result = g_dlgCheck.DoModal(m_hWnd);
     // The countdown ends with the confirmation: no tick may separate a confirmed
@@ -174,6 +198,7 @@ void CZentileDlg::OnBnClickedOk()
     Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
     if (result == IDOK)
         Ignore(LaunchToolCommand(m_hWnd, kConfirm, m_szAppDir));
+    Tell(m_record.AfterConfirmation());
     OnOK();
 }
 
@@ -184,8 +209,16 @@ void CZentileDlg::OnBnClickedCancel()
 
 void CZentileDlg::OnBnClickedResume()
 {
+    if (MayStart())
+        Separate(false);
+    else
+        OnCancel();
+}
+
+void CZentileDlg::Separate(bool timedOut)
+{
     if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir))
-        WriteCombo(kComboSeparate);
+        Tell(m_record.Separated(timedOut, WriteCombo(kComboSeparate)));
     OnCancel();
 }
 
@@ -199,8 +232,12 @@ void CZentileDlg::OnTimer(UINT_PTR nIDEvent)
     if (HWND check = g_dlgCheck.GetSafeHwnd())
         Ignore(::SetDlgItemTextW(check, IDC_STATIC_COUNTDOWN, step.text.c_str()));
     if (step.expired) {
+        // No tick may come while an error box of the separation waits.
+        Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
         g_dlgCheck.Cancel();
-        OnBnClickedResume();
+        // The countdown is the safety net for a picture that nobody can see: it
+        // separates even when that cannot be recorded, and says so.
+        Separate(true);
     }
     Default();
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "core/wall_record.h"
 #include "platform/dialog.h"
 #include "ui/resource.h"
 
@@ -25,12 +26,17 @@ private:
     void ApplyResolutionClass();
     void MakeResumeTheDefault();
     bool Shows(int control) const;
-    void WriteCombo(std::wstring_view value) const;
+    bool MayStart() const;
+    zentile::ComboWrite WriteCombo(std::wstring_view value) const;
+    void Separate(bool timedOut);
+    void Tell(const std::wstring& text) const;
 
     HICON m_hIcon;
     // The directory of the running executable, found once at initialisation; it
     // has no length limit, so a deep program directory is still the right one.
     std::wstring m_szAppDir;
+    // What info.ini records of the wall, and what is still to be told about it.
+    zentile::WallRecord m_record;
 
     ZT_DECLARE_MESSAGE_MAP()
 };

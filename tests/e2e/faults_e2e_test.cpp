@@ -1,8 +1,8 @@
 // The real program on a broken system: a command interpreter that is gone, and
-// a program folder whose disk is full, whose flush fails or whose renames are
-// refused. These cases run only from tests/wine/wine-faults.sh, which breaks
-// the Wine prefix of the run; FAULTFS_FAULT names the file operation that fails
-// and FAULTFS_DIR the start of the name of the folders where it fails.
+// a program folder whose disk is full, whose flush fails, whose renames are
+// refused or that refuses new files. These cases run only from tests/wine/wine-faults.sh, which
+// breaks the Wine prefix of the run; FAULTFS_FAULT names the file operation that fails and
+// FAULTFS_DIR the start of the name of the folders where it fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,40 +125,69 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
     EXPECT_EQ(SortedNames(dir), before) << "no temporary file stays behind";
 }
 
-// A failed write of the settings goes unnoticed: the run carries on as if it
-// had worked, and the file keeps what it held.
-TEST_F(FaultsFile, AFailedSettingsWriteLeavesTheFileAsItWasAndTheRunCarriesOn)
+// A write of the wall's state that fails after the check found nothing against
+// it is told, with what the next start shows: for "2X2" once the confirmation
+// has ended, for "Resume" at once. The file keeps what it held.
+TEST_F(FaultsFile, AFailedWriteOfTheWallsStateIsToldAndTheFileKeepsWhatItHeld)
 {
     SCOPED_TRACE(fault->name);
-    // With no A3.txt to rewrite, the start-up only clears the request; the join
-    // still finds its A1.txt.
-    const std::string ini =
-        "[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n";
-    ProgramDir dir(FaultyName());
-    dir.Remove(L"A3.txt");
-    dir.Write(L"info.ini", ini);
-    std::vector<std::wstring> expected = SortedNames(dir);
-    expected.push_back(L"tools.log");
-    std::sort(expected.begin(), expected.end());
+    struct Case {
+        const char* ini;
+        int button;
+        const wchar_t* started;
+        const wchar_t* told;
+    };
+    // With no A3.txt to rewrite, the start-up only clears the request, and that
+    // write fails without a word: the next start asks again.
+    const Case cases[] = {
+        {"[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n", IDOK,
+         L"Gridweld.exe A1.txt",
+         L"The monitors were joined, but this could not be recorded in info.ini in %s.\r\n\r\n"
+         L"%r\r\n\r\nThe next start of Zentile will show \"2X2\", as if the monitors were "
+         L"separate."},
+        {"[Main]\r\nCombo=1\r\nCOUNT=4\r\n[Other]\r\nCombo=7\r\n", IDC_RESUME,
+         L"Gridweld.exe A1_off.txt",
+         L"The monitors were separated, but this could not be recorded in info.ini in %s."
+         L"\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"Resume\", as if the "
+         L"monitors were still joined."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ProgramDir dir(FaultyName());
+        dir.Remove(L"A3.txt");
+        dir.Write(L"info.ini", c.ini);
+        std::vector<std::wstring> expected = SortedNames(dir);
+        expected.push_back(L"tools.log");
+        std::sort(expected.begin(), expected.end());
 
-    START_ZENTILE(app, main, dir);
-    EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
-    ExpectWholeDialog(main, IDOK);
+        START_ZENTILE(app, main, dir);
+        EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
+        ExpectWholeDialog(main, c.button);
+        Click(Child(main, c.button));
+        HWND check = nullptr;
+        if (c.button == IDOK) {
+            check = app.WaitForConfirmation();
+            ASSERT_NE(check, nullptr);
+            ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
+            EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile")) << "nothing in the countdown's way";
+            Click(Child(check, IDCANCEL));  // "OK": the monitors stay joined
+        }
+        HWND box = app.WaitForDialog(L"Zentile");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(StaticText(box), Filled(c.told, dir.Path(), ReasonText(fault->error)));
+        if (check != nullptr) {
+            EXPECT_FALSE(::IsWindow(check)) << "the confirmation has ended";
+            if (std::strcmp(fault->name, "rename") == 0)
+                Screenshot(box, L"not-recorded-after-confirmation");
+        }
+        PressKey(box, VK_RETURN);
+        EXPECT_TRUE(app.WaitForExit());
+        ASSERT_TRUE(app.WaitForAllEnded());
 
-    // By message: the interpreter's console takes the focus at moments of its own,
-    // and what is tested here is the file, not the input.
-    ClickByMessage(Child(main, IDOK));
-    HWND check = app.WaitForConfirmation();
-    ASSERT_NE(check, nullptr);
-    EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
-    const std::vector<ToolRun> runs = dir.WaitForRuns(1);
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].name + L" " + runs[0].args, L"Gridweld.exe A1.txt");
-    ClickByMessage(Child(check, IDCANCEL));  // "OK": the monitors stay joined
-    EXPECT_TRUE(app.WaitForExit());
-
-    EXPECT_EQ(dir.Read(L"info.ini"), ini);
-    EXPECT_EQ(SortedNames(dir), expected) << "no temporary file stays behind";
+        EXPECT_EQ(Started(dir.Runs()), std::vector<std::wstring>{c.started});
+        EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
+        EXPECT_EQ(SortedNames(dir), expected) << "no temporary file stays behind";
+    }
 }
 
 // Without the system's command interpreter no tool can start: the user is told
@@ -191,5 +220,46 @@ TEST(FaultsLaunch, AnInterpreterThatCannotStartIsReportedAndNothingIsRecorded)
         EXPECT_FALSE(app.HasWindowWithCaption(L""));
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
         EXPECT_TRUE(dir.Runs().empty());
+    }
+}
+
+// A program folder where this account may create no file, as C:\Program Files is
+// for a standard user: the copy that would replace info.ini cannot be made, so
+// "2X2" joins nothing, whether or not there is an info.ini.
+TEST(FaultsNewFiles, AProgramFolderThatRefusesNewFilesRefusesTheJoin)
+{
+    ASSERT_STREQ(std::getenv("FAULTFS_FAULT"), "create");
+    const char ini[] = "[Main]\r\nCombo=0\r\nCOUNT=4\r\n[Other]\r\nCombo=7\r\n";
+    for (const bool withIni : {false, true}) {
+        SCOPED_TRACE(withIni);
+        ProgramDir dir(FaultyName());
+        if (withIni)
+            dir.Write(L"info.ini", ini);
+        // The last file of the set-up: from now on the folder refuses new files.
+        dir.Write(L"faultfs.armed", "");
+        const std::vector<std::wstring> before = SortedNames(dir);
+
+        START_ZENTILE(app, main, dir);
+        ExpectWholeDialog(main, IDOK);
+        Click(Child(main, IDOK));
+        HWND box = app.WaitForDialog(L"Zentile");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(StaticText(box),
+                  Filled(L"Zentile cannot record the state of the monitors in info.ini in %s."
+                         L"\r\n\r\n%r\r\n\r\nThis account may not create files in that folder, and "
+                         L"Zentile records the state in a new copy of info.ini. Put Zentile, with "
+                         L"its layout files, in a folder that this account may write. Then start "
+                         L"Zentile again.\r\n\r\nNothing was started.",
+                         dir.Path(), ReasonText(ERROR_ACCESS_DENIED)));
+        if (withIni)
+            Screenshot(box, L"cannot-record-box-new-files");
+        PressKey(box, VK_RETURN);
+        EXPECT_TRUE(app.WaitForExit());
+        ASSERT_TRUE(app.WaitForAllEnded());
+
+        EXPECT_TRUE(dir.Runs().empty()) << "nothing was started";
+        EXPECT_EQ(dir.Read(L"info.ini"),
+                  withIni ? std::optional<std::string>(ini) : std::optional<std::string>());
+        EXPECT_EQ(SortedNames(dir), before) << "no file is left behind";
     }
 }

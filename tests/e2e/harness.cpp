@@ -261,6 +261,16 @@ std::wstring StaticText(HWND dialog)
     return text;
 }
 
+std::wstring Filled(std::wstring text, const std::wstring& folder, const std::wstring& reason)
+{
+    for (const auto& [mark, value] : {std::pair{L"%s", folder}, std::pair{L"%r", reason}}) {
+        const std::size_t at = text.find(mark);
+        if (at != std::wstring::npos)
+            text.replace(at, 2, value);
+    }
+    return text;
+}
+
 void Screenshot(HWND hwnd, std::wstring_view name)
 {
     const std::wstring dir = ArtifactsDir();

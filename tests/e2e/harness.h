@@ -104,6 +104,10 @@ private:
 // The text of a static control of a message box or dialog.
 std::wstring StaticText(HWND dialog);
 
+// `text` with its first "%s" replaced by `folder` and its first "%r" by `reason`:
+// an error box's text as a test spells it out, for a folder and a reason of the run.
+std::wstring Filled(std::wstring text, const std::wstring& folder, const std::wstring& reason);
+
 // Saves a screenshot of the window under `name`.png in the artifacts folder, once the window has
 // painted itself.
 void Screenshot(HWND hwnd, std::wstring_view name);

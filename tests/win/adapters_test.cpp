@@ -57,7 +57,8 @@ TEST(Profile, AUtf16FileIsReadLikeAnyOther)
 TEST(Profile, WriteToAMissingFileCreatesMainWithTheOneKey)
 {
     TempDir dir;
-    EXPECT_TRUE(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboJoined));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboJoined),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
 }
@@ -68,14 +69,14 @@ TEST(Profile, WriteLeavesEveryOtherSectionKeyAndValueAlone)
     dir.Write(L"info.ini",
               "; wall in hall B\r\n[Main]\r\nCombo=1\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
-    EXPECT_TRUE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=1\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "no copy stays behind";
-    EXPECT_TRUE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeySetting, kSettingDone),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"),
               "; wall in hall B\r\n[Main]\r\nCombo=0\r\nCOUNT=2\r\nSETTING=0\r\n4KSETTING=0\r\n"
               "Monitor0=3\r\n[Gridweld]\r\nCombo=7\r\n");
@@ -88,8 +89,8 @@ TEST(Profile, AFileLockedByAnotherProgramIsNotChanged)
     UniqueHandle held(::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held.Valid());
-    EXPECT_FALSE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+              static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, 7),
               7u);  // unreadable: the default
     held.Reset();
@@ -103,8 +104,9 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
         SCOPED_TRACE("read-only");
         dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-        EXPECT_FALSE(
-            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        EXPECT_EQ(
+            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+            static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL));
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
@@ -114,16 +116,18 @@ TEST(Profile, AFileThatMayNotBeWrittenIsNotChangedAndNoCopyStays)
         UniqueHandle held(::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ,
                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held.Valid());
-        EXPECT_FALSE(
-            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+        EXPECT_EQ(
+            WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+            static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
         held.Reset();
         EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=1\r\n");
         EXPECT_EQ(dir.Names().size(), 1u);
     }
     {
         SCOPED_TRACE("missing directory");
-        EXPECT_FALSE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo,
-                                      kComboJoined));
+        EXPECT_NE(WriteProfileText(dir.File(L"gone\\info.ini"), kSettingsSection, kKeyCombo,
+                                   kComboJoined),
+                  0u);
         EXPECT_FALSE(dir.Exists(L"gone"));
     }
 }
@@ -136,8 +140,8 @@ TEST(Profile, AWriteFirstRemovesALeftoverThatNobodyHolds)
     dir.Write(L"info.ini", "[Main]\r\nCombo=1\r\n");
     const std::wstring leftover = TemporaryFileName(0x100, 0x7001);
     dir.Write(leftover, "[Main]\r\nCombo=");
-    EXPECT_TRUE(
-        WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate));
+    EXPECT_EQ(WriteProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboSeparate),
+              0u);
     EXPECT_EQ(dir.Read(L"info.ini"), "[Main]\r\nCombo=0\r\n");
     EXPECT_FALSE(dir.Exists(leftover));
     EXPECT_EQ(dir.Names().size(), 1u) << "nothing else stays behind";

@@ -54,6 +54,8 @@ zentile_fault_test(e2e_faults_launch no-cmd FaultsLaunch.*)
 foreach(fault write fsync rename)
   zentile_fault_test(e2e_faults_${fault} ${fault} FaultsFile.*)
 endforeach()
+# A program folder that refuses new files, as C:\Program Files does for a standard user.
+zentile_fault_test(e2e_faults_create create FaultsNewFiles.*)
 # The real exe killed during its layout rewrite and its settings write; the
 # longer run is described in the README.
 add_test(NAME kill_trials COMMAND ${CMAKE_SOURCE_DIR}/scripts/kill-trials.sh 16 48)

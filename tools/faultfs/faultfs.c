@@ -1,18 +1,25 @@
 /* faultfs: makes file operations fail inside one test's program directory, so
- * that the real Zentile.exe meets a full disk, a failing flush or a rename that
- * is refused, as on a broken machine. Loaded with LD_PRELOAD into the Wine
- * server (which renames and deletes files) and into the Wine processes (which
- * write and flush them).
+ * that the real Zentile.exe meets a full disk, a failing flush, a rename that
+ * is refused or a folder that refuses new files, as on a broken machine or for
+ * a standard user. Loaded with LD_PRELOAD into the Wine server (which creates,
+ * renames and deletes files) and into the Wine processes (which write and flush
+ * them).
  *
  *   FAULTFS_FAULT    write   every write returns ENOSPC
  *                    fsync   every fsync and fdatasync returns EIO
  *                    rename  every rename returns EACCES
+ *                    create  every open that would create a file returns
+ *                            EACCES, as in a folder without write permission;
+ *                            files that exist stay writable. It strikes only
+ *                            once the folder holds a file named faultfs.armed,
+ *                            which the test makes last, after its own files.
  *   FAULTFS_DIR      files are hit only when the name of the folder that holds
  *                    them starts with this text (say "faulty wall")
  *   FAULTFS_PROCESS  writes and flushes are hit only in a process whose command
  *                    line contains this text (say "Zentile.exe"), so that the
  *                    test that sets the folder up, and the tool doubles that log
- *                    into it, are left alone; renames are matched by path alone
+ *                    into it, are left alone; renames and creations are matched
+ *                    by path alone, since the server does them for every process
  *
  * Without FAULTFS_FAULT and FAULTFS_DIR nothing fails. */
 #define _GNU_SOURCE
@@ -20,6 +27,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,7 +36,10 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-enum fault { FAULT_NONE, FAULT_WRITE, FAULT_FSYNC, FAULT_RENAME };
+enum fault { FAULT_NONE, FAULT_WRITE, FAULT_FSYNC, FAULT_RENAME, FAULT_CREATE };
+
+/* The file that arms the create fault in a folder. */
+#define ARMED_NAME "faultfs.armed"
 
 static enum fault wanted_fault(void)
 {
@@ -41,6 +52,8 @@ static enum fault wanted_fault(void)
         return FAULT_FSYNC;
     if (strcmp(value, "rename") == 0)
         return FAULT_RENAME;
+    if (strcmp(value, "create") == 0)
+        return FAULT_CREATE;
     return FAULT_NONE;
 }
 
@@ -113,27 +126,31 @@ static int fd_in_faulty_dir(int fd)
     return fd_path(fd, path, sizeof path) && in_faulty_dir(path);
 }
 
-/* The full path of `path` taken relative to the folder open as `dirfd`. */
-static int at_in_faulty_dir(int dirfd, const char* path)
+/* The full path of `path` taken relative to the folder open as `dirfd`, into
+ * `full`; 0 when it cannot be told. */
+static int full_path(int dirfd, const char* path, char* full, size_t size)
 {
     if (path == NULL)
         return 0;
-    if (path[0] == '/' || dirfd == AT_FDCWD) {
-        if (path[0] == '/')
-            return in_faulty_dir(path);
-        char cwd[PATH_MAX];
-        if (getcwd(cwd, sizeof cwd) == NULL)
-            return 0;
-        char full[PATH_MAX * 2];
-        snprintf(full, sizeof full, "%s/%s", cwd, path);
-        return in_faulty_dir(full);
+    if (path[0] == '/') {
+        snprintf(full, size, "%s", path);
+        return 1;
     }
     char dir[PATH_MAX];
-    if (!fd_path(dirfd, dir, sizeof dir))
+    if (dirfd == AT_FDCWD) {
+        if (getcwd(dir, sizeof dir) == NULL)
+            return 0;
+    } else if (!fd_path(dirfd, dir, sizeof dir)) {
         return 0;
+    }
+    snprintf(full, size, "%s/%s", dir, path);
+    return 1;
+}
+
+static int at_in_faulty_dir(int dirfd, const char* path)
+{
     char full[PATH_MAX * 2];
-    snprintf(full, sizeof full, "%s/%s", dir, path);
-    return in_faulty_dir(full);
+    return full_path(dirfd, path, full, sizeof full) && in_faulty_dir(full);
 }
 
 static int write_fails(int fd)
@@ -151,6 +168,34 @@ static int rename_fails(int olddirfd, const char* oldpath, int newdirfd, const c
     return wanted_fault() == FAULT_RENAME &&
            (at_in_faulty_dir(olddirfd, oldpath) || at_in_faulty_dir(newdirfd, newpath));
 }
+
+/* An open that would make a new file in an armed faulty folder. */
+static int create_fails(int dirfd, const char* path, int flags)
+{
+    if (wanted_fault() != FAULT_CREATE || (flags & O_CREAT) == 0)
+        return 0;
+    char full[PATH_MAX * 2];
+    if (!full_path(dirfd, path, full, sizeof full) || !in_faulty_dir(full))
+        return 0;
+    const int saved = errno;
+    struct stat st;
+    const int exists = stat(full, &st) == 0;
+    char armed[PATH_MAX * 2];
+    snprintf(armed, sizeof armed, "%.*s/" ARMED_NAME, (int)(strrchr(full, '/') - full), full);
+    const int isArmed = stat(armed, &st) == 0;
+    errno = saved;
+    return isArmed && !exists;
+}
+
+/* The mode argument of an open that takes one. */
+#define OPEN_MODE(flags, last)                                        \
+    mode_t mode = 0;                                                  \
+    if (((flags)&O_CREAT) != 0 || ((flags)&O_TMPFILE) == O_TMPFILE) { \
+        va_list args;                                                 \
+        va_start(args, last);                                         \
+        mode = (mode_t)va_arg(args, int);                             \
+        va_end(args);                                                 \
+    }
 
 #define NEXT(name, type) ((type)dlsym(RTLD_NEXT, name))
 
@@ -237,4 +282,44 @@ int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpa
     }
     return NEXT("renameat2", int (*)(int, const char*, int, const char*, unsigned int))(
         olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int open(const char* path, int flags, ...)
+{
+    OPEN_MODE(flags, flags)
+    if (create_fails(AT_FDCWD, path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return NEXT("open", int (*)(const char*, int, ...))(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    OPEN_MODE(flags, flags)
+    if (create_fails(AT_FDCWD, path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return NEXT("open64", int (*)(const char*, int, ...))(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    OPEN_MODE(flags, flags)
+    if (create_fails(dirfd, path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return NEXT("openat", int (*)(int, const char*, int, ...))(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    OPEN_MODE(flags, flags)
+    if (create_fails(dirfd, path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return NEXT("openat64", int (*)(int, const char*, int, ...))(dirfd, path, flags, mode);
 }

@@ -1,0 +1,81 @@
+#include "core/file_error_texts.h"
+
+#include <initializer_list>
+
+namespace zentile {
+
+namespace {
+
+constexpr std::wstring_view kParagraph = L"\r\n\r\n";
+
+std::wstring Joined(std::initializer_list<std::wstring_view> parts)
+{
+    std::wstring text;
+    for (std::wstring_view part : parts)
+        text += part;
+    return text;
+}
+
+std::wstring_view Remedy(ReplaceObstacle obstacle)
+{
+    switch (obstacle) {
+    case ReplaceObstacle::FolderRefusesNewFiles:
+        return L"This account may not create files in that folder, and Zentile records the state "
+               L"in a new copy of info.ini. Put Zentile, with its layout files, in a folder that "
+               L"this account may write.";
+    case ReplaceObstacle::FileIsAFolder:
+        return L"A folder has the name info.ini. Rename or remove that folder.";
+    case ReplaceObstacle::FileInUse:
+        return L"Another program holds info.ini open. Close that program.";
+    case ReplaceObstacle::FileNotWritable:
+    case ReplaceObstacle::None:
+        break;
+    }
+    return L"Make info.ini writable: clear its read-only attribute, or give this account the "
+           L"right to change it.";
+}
+
+std::wstring_view WhatWasDone(WallChange change)
+{
+    switch (change) {
+    case WallChange::Joined:
+        return L"The monitors were joined";
+    case WallChange::Separated:
+        break;
+    case WallChange::SeparatedAtTimeout:
+        return L"The joined picture was not confirmed in time, so the monitors were separated "
+               L"again";
+    }
+    return L"The monitors were separated";
+}
+
+}  // namespace
+
+std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason)
+{
+    return Joined({L"An error occurred while rewriting ", path, L".", kParagraph, reason});
+}
+
+std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder,
+                              std::wstring_view reason)
+{
+    return Joined({L"Zentile cannot record the state of the monitors in info.ini in ", folder, L".",
+                   kParagraph, reason, kParagraph, Remedy(obstacle), L" Then start Zentile again.",
+                   kParagraph, L"Nothing was started."});
+}
+
+std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
+                             bool recordsJoined)
+{
+    // The button follows the file, not the monitors.
+    const bool wallJoined = change == WallChange::Joined;
+    std::wstring_view unlike;
+    if (recordsJoined != wallJoined)
+        unlike = recordsJoined ? L", as if the monitors were still joined"
+                               : L", as if the monitors were separate";
+    return Joined({WhatWasDone(change), L", but this could not be recorded in info.ini in ", folder,
+                   L".", kParagraph, reason, kParagraph, L"The next start of Zentile will show \"",
+                   recordsJoined ? kResumeButton : kJoinButton, L"\"", unlike, L"."});
+}
+
+}  // namespace zentile

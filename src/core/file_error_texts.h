@@ -1,0 +1,38 @@
+// The texts of the error boxes about the program's files: a layout rewrite that
+// failed, and a state of the wall that info.ini cannot record or did not record.
+// `reason` is always the system's own text for the error.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "core/replace_check.h"
+
+namespace zentile {
+
+// The captions of the main dialog's two action buttons, as the texts name them.
+inline constexpr std::wstring_view kJoinButton = L"2X2";
+inline constexpr std::wstring_view kResumeButton = L"Resume";
+
+// "An error occurred while rewriting <path>." and the reason.
+std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason);
+
+// The refusal before "2X2" or "Resume" starts anything: info.ini in `folder`
+// cannot record the outcome, the reason, what the user can do about `obstacle`,
+// and that nothing was started.
+std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder,
+                              std::wstring_view reason);
+
+// What was done to the monitors when its write of Combo failed.
+enum class WallChange {
+    Joined,              // "2X2"
+    Separated,           // "Resume"
+    SeparatedAtTimeout,  // the countdown ran out
+};
+
+// What was done but could not be recorded in info.ini in `folder`, the reason,
+// and the button that the next start shows: "Resume" when `recordsJoined`,
+// which is what the file still records.
+std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
+                             bool recordsJoined);
+
+}  // namespace zentile

@@ -1,0 +1,40 @@
+#include "core/wall_record.h"
+
+#include "core/file_error_texts.h"
+
+namespace zentile {
+
+WallRecord::WallRecord(bool recordsJoined, std::wstring folder)
+    : m_recordsJoined(recordsJoined), m_folder(std::move(folder))
+{
+}
+
+std::wstring WallRecord::Refusal(const ReplaceCheck& check, std::wstring_view reason) const
+{
+    if (check.obstacle == ReplaceObstacle::None)
+        return {};
+    return CannotRecordText(check.obstacle, m_folder, reason);
+}
+
+void WallRecord::Joined(const ComboWrite& write)
+{
+    if (write.recorded) {
+        m_recordsJoined = true;
+        m_untold.clear();
+    } else {
+        m_untold = NotRecordedText(WallChange::Joined, m_folder, write.reason, m_recordsJoined);
+    }
+}
+
+std::wstring WallRecord::Separated(bool timedOut, const ComboWrite& write)
+{
+    m_untold.clear();
+    if (write.recorded) {
+        m_recordsJoined = false;
+        return {};
+    }
+    return NotRecordedText(timedOut ? WallChange::SeparatedAtTimeout : WallChange::Separated,
+                           m_folder, write.reason, m_recordsJoined);
+}
+
+}  // namespace zentile

@@ -1,0 +1,176 @@
+// Whether the wall is joined, as info.ini records it: an action whose outcome
+// the file cannot record starts nothing, the countdown separates even so, and a
+// Unicode info.ini stays as the platform's own profile write leaves it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness.h"
+#include "platform/handles.h"
+#include "ui/resource.h"
+
+using namespace e2e;
+using namespace uidriver;
+
+namespace {
+
+const char kSeparate[] = "[Main]\r\nCombo=0\r\nCOUNT=4\r\n[Other]\r\nCombo=7\r\n";
+const char kJoined[] = "[Main]\r\nCombo=1\r\nCOUNT=4\r\n[Other]\r\nCombo=7\r\n";
+
+const wchar_t kCannotRecord[] =
+    L"Zentile cannot record the state of the monitors in info.ini in %s.\r\n\r\n%r\r\n\r\n";
+const wchar_t kNothingStarted[] = L" Then start Zentile again.\r\n\r\nNothing was started.";
+
+std::vector<std::wstring> SortedNames(const ProgramDir& dir)
+{
+    std::vector<std::wstring> names = dir.Names();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ReadOnly(const ProgramDir& dir, const wchar_t* name)
+{
+    const DWORD attributes = ::GetFileAttributesW(dir.File(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Another program's hold on a file, shared with nobody.
+zentile::UniqueHandle Hold(const ProgramDir& dir, const wchar_t* name)
+{
+    return zentile::UniqueHandle(
+        ::CreateFileW(dir.File(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// Presses the action button, and expects the refusal `text` (with %s for the
+// folder and %r for the reason of `error`), after which the program ends with
+// nothing started.
+void ExpectRefused(const ProgramDir& dir, int button, const std::wstring& text, DWORD error,
+                   const wchar_t* shot = nullptr)
+{
+    START_ZENTILE(app, main, dir);
+    const WindowState before = ReadWindow(main);
+    ASSERT_TRUE(before.Child(button) != nullptr && before.Child(button)->visible);
+    Click(Child(main, button));
+    HWND box = app.WaitForDialog(L"Zentile");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(StaticText(box), Filled(text, dir.Path(), SystemMessage(error)));
+    if (shot != nullptr)
+        Screenshot(box, shot);
+    PressKey(box, VK_RETURN);
+    EXPECT_TRUE(app.WaitForExit());
+    ASSERT_TRUE(app.WaitForAllEnded());
+    EXPECT_TRUE(dir.Runs().empty()) << "nothing was started";
+}
+
+}  // namespace
+
+TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
+{
+    struct Case {
+        const char* ini;
+        int button;
+    };
+    for (const Case c : {Case{kSeparate, IDOK}, Case{kJoined, IDC_RESUME}}) {
+        SCOPED_TRACE(c.button);
+        ProgramDir dir;
+        dir.Write(L"info.ini", c.ini);
+        ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+        const std::vector<std::wstring> before = SortedNames(dir);
+        ExpectRefused(dir, c.button,
+                      std::wstring(kCannotRecord) +
+                          L"Make info.ini writable: clear its read-only attribute, or give this "
+                          L"account the right to change it." +
+                          kNothingStarted,
+                      ERROR_ACCESS_DENIED, c.button == IDOK ? L"cannot-record-box" : nullptr);
+        EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
+        EXPECT_TRUE(ReadOnly(dir, L"info.ini"));
+        EXPECT_EQ(SortedNames(dir), before) << "no file is left behind";
+    }
+}
+
+TEST(Recording, AnInfoIniThatAnotherProgramHoldsRefusesTheJoin)
+{
+    ProgramDir dir;
+    dir.Write(L"info.ini", kSeparate);
+    const std::vector<std::wstring> before = SortedNames(dir);
+    {
+        const zentile::UniqueHandle held = Hold(dir, L"info.ini");
+        ASSERT_TRUE(held.Valid());
+        ExpectRefused(dir, IDOK,
+                      std::wstring(kCannotRecord) +
+                          L"Another program holds info.ini open. Close that program." +
+                          kNothingStarted,
+                      ERROR_SHARING_VIOLATION);
+    }
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSeparate));
+    EXPECT_EQ(SortedNames(dir), before) << "no file is left behind";
+}
+
+// The countdown is the safety net for a joined picture that nobody can see: it
+// separates even when info.ini, which recorded the join, is taken meanwhile.
+TEST(Recording, TheCountdownSeparatesEvenWhenThatCannotBeRecordedAndSaysSo)
+{
+    ProgramDir dir;
+    dir.Write(L"info.ini", kSeparate);
+    std::vector<std::wstring> expected = SortedNames(dir);
+    expected.push_back(L"tools.log");
+    std::sort(expected.begin(), expected.end());
+
+    START_ZENTILE(app, main, dir);
+    Click(Child(main, IDOK));
+    HWND check = app.WaitForConfirmation();
+    ASSERT_NE(check, nullptr);
+    ASSERT_EQ(dir.Read(L"info.ini"), std::string(kJoined)) << "the join is recorded first";
+    {
+        const zentile::UniqueHandle held = Hold(dir, L"info.ini");
+        ASSERT_TRUE(held.Valid());
+        HWND box = app.WaitForDialog(L"Zentile");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(StaticText(box),
+                  Filled(L"The joined picture was not confirmed in time, so the monitors were "
+                         L"separated again, but this could not be recorded in info.ini in %s."
+                         L"\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"Resume\", as "
+                         L"if the monitors were still joined.",
+                         dir.Path(), SystemMessage(ERROR_SHARING_VIOLATION)));
+        EXPECT_FALSE(::IsWindowVisible(check)) << "the confirmation has ended";
+        EXPECT_EQ(Started(dir.WaitForRuns(2)),
+                  (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Gridweld.exe A1_off.txt"}))
+            << "the separating command ran before the box";
+        Screenshot(box, L"not-recorded-box");
+        PressKey(box, VK_RETURN);
+        EXPECT_TRUE(app.WaitForExit());
+        ASSERT_TRUE(app.WaitForAllEnded());
+    }
+    EXPECT_EQ(Started(dir.Runs()),
+              (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Gridweld.exe A1_off.txt"}));
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kJoined));
+    EXPECT_EQ(SortedNames(dir), expected) << "no temporary file stays behind";
+}
+
+// As an editor saves it: UTF-16 with its byte-order mark. The join changes it as
+// the platform's own profile write changes the same bytes.
+TEST(Recording, AUnicodeInfoIniStaysWhatTheProfileWriteMakesOfIt)
+{
+    const std::wstring text =
+        L"\uFEFF[Main]\r\nCombo=0\r\nCOUNT=4\r\n\r\n[W\u00e4nde]\r\nHalle=B\u00fchne\r\n";
+    const std::string bytes(reinterpret_cast<const char*>(text.data()),
+                            text.size() * sizeof(wchar_t));
+    TempDir reference(L"reference");
+    reference.Write(L"info.ini", bytes);
+    ASSERT_TRUE(
+        ::WritePrivateProfileStringW(L"Main", L"Combo", L"1", reference.File(L"info.ini").c_str()));
+    const std::optional<std::string> expected = reference.Read(L"info.ini");
+    ASSERT_TRUE(expected && expected->starts_with("\xFF\xFE")) << "the platform keeps UTF-16";
+
+    ProgramDir dir;
+    dir.Write(L"info.ini", bytes);
+    START_ZENTILE(app, main, dir);
+    Click(Child(main, IDOK));
+    HWND check = app.WaitForConfirmation();
+    ASSERT_NE(check, nullptr);
+    Click(Child(check, IDCANCEL));  // "OK": the monitors stay joined
+    EXPECT_TRUE(app.WaitForExit());
+    ASSERT_TRUE(app.WaitForAllEnded());
+    EXPECT_EQ(Started(dir.Runs()), std::vector<std::wstring>{L"Gridweld.exe A1.txt"});
+    EXPECT_EQ(dir.Read(L"info.ini"), expected);
+}

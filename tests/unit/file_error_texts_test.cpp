@@ -1,0 +1,87 @@
+#include "core/file_error_texts.h"
+
+#include <gtest/gtest.h>
+
+using namespace zentile;
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+TEST(FileErrorTexts, TheLayoutRewriteSaysRewritingAndNamesTheFile)
+{
+    EXPECT_EQ(RewriteErrorText(L"C:\\Wall\\A1.txt", L"There is not enough space on the disk."),
+              L"An error occurred while rewriting C:\\Wall\\A1.txt.\r\n\r\n"
+              L"There is not enough space on the disk.");
+}
+
+TEST(FileErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNothingStarted)
+{
+    struct Case {
+        ReplaceObstacle obstacle;
+        const wchar_t* remedy;
+    };
+    const Case cases[] = {
+        {ReplaceObstacle::FolderRefusesNewFiles,
+         L"This account may not create files in that folder, and Zentile records the state in a "
+         L"new copy of info.ini. Put Zentile, with its layout files, in a folder that this "
+         L"account may write."},
+        {ReplaceObstacle::FileIsAFolder,
+         L"A folder has the name info.ini. Rename or remove that folder."},
+        {ReplaceObstacle::FileInUse, L"Another program holds info.ini open. Close that program."},
+        {ReplaceObstacle::FileNotWritable,
+         L"Make info.ini writable: clear its read-only attribute, or give this account the right "
+         L"to change it."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.remedy));
+        EXPECT_EQ(CannotRecordText(c.obstacle, L"C:\\Program Files\\Wall", L"Access is denied."),
+                  L"Zentile cannot record the state of the monitors in info.ini in "
+                  L"C:\\Program Files\\Wall.\r\n\r\nAccess is denied.\r\n\r\n" +
+                      std::wstring(c.remedy) +
+                      L" Then start Zentile again.\r\n\r\n"
+                      L"Nothing was started.");
+    }
+}
+
+TEST(FileErrorTexts, AWriteThatFailedSaysWhatWasDoneAndWhatTheNextStartShows)
+{
+    struct Case {
+        WallChange change;
+        bool recordsJoined;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {WallChange::Joined, false,
+         L"The monitors were joined, but this could not be recorded in info.ini in D:\\Wall."
+         L"\r\n\r\nThe disk is full.\r\n\r\n"
+         L"The next start of Zentile will show \"2X2\", as if the monitors were separate."},
+        {WallChange::Separated, true,
+         L"The monitors were separated, but this could not be recorded in info.ini in D:\\Wall."
+         L"\r\n\r\nThe disk is full.\r\n\r\n"
+         L"The next start of Zentile will show \"Resume\", as if the monitors were still joined."},
+        {WallChange::SeparatedAtTimeout, true,
+         L"The joined picture was not confirmed in time, so the monitors were separated again, "
+         L"but this could not be recorded in info.ini in D:\\Wall.\r\n\r\nThe disk is full."
+         L"\r\n\r\nThe next start of Zentile will show \"Resume\", as if the monitors were still "
+         L"joined."},
+        // The file already says what the monitors are: the next start agrees.
+        {WallChange::SeparatedAtTimeout, false,
+         L"The joined picture was not confirmed in time, so the monitors were separated again, "
+         L"but this could not be recorded in info.ini in D:\\Wall.\r\n\r\nThe disk is full."
+         L"\r\n\r\nThe next start of Zentile will show \"2X2\"."},
+        {WallChange::Joined, true,
+         L"The monitors were joined, but this could not be recorded in info.ini in D:\\Wall."
+         L"\r\n\r\nThe disk is full.\r\n\r\nThe next start of Zentile will show \"Resume\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.text));
+        EXPECT_EQ(NotRecordedText(c.change, L"D:\\Wall", L"The disk is full.", c.recordsJoined),
+                  c.text);
+    }
+}

@@ -65,7 +65,7 @@ std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder
 }
 
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
-                             bool recordsJoined)
+                             bool recordsJoined, const ActionCaptions& captions)
 {
     // The button follows the file, not the monitors.
     const bool wallJoined = change == WallChange::Joined;
@@ -75,7 +75,7 @@ std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::w
                                : L", as if the monitors were separate";
     return Joined({WhatWasDone(change), L", but this could not be recorded in info.ini in ", folder,
                    L".", kParagraph, reason, kParagraph, L"The next start of Zentile will show \"",
-                   recordsJoined ? kResumeButton : kJoinButton, L"\"", unlike, L"."});
+                   recordsJoined ? captions.resume : captions.join, L"\"", unlike, L"."});
 }
 
 }  // namespace zentile

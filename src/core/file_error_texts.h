@@ -9,9 +9,12 @@
 
 namespace zentile {
 
-// The captions of the main dialog's two action buttons, as the texts name them.
-inline constexpr std::wstring_view kJoinButton = L"2X2";
-inline constexpr std::wstring_view kResumeButton = L"Resume";
+// The captions of the main dialog's two action buttons, which the texts name as
+// the dialog shows them.
+struct ActionCaptions {
+    std::wstring join;
+    std::wstring resume;
+};
 
 // "An error occurred while rewriting <path>." and the reason.
 std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason);
@@ -30,9 +33,9 @@ enum class WallChange {
 };
 
 // What was done but could not be recorded in info.ini in `folder`, the reason,
-// and the button that the next start shows: "Resume" when `recordsJoined`,
-// which is what the file still records.
+// and the button that the next start shows: the resume button when
+// `recordsJoined`, which is what the file still records, else the join button.
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
-                             bool recordsJoined);
+                             bool recordsJoined, const ActionCaptions& captions);
 
 }  // namespace zentile

@@ -4,8 +4,8 @@
 
 namespace zentile {
 
-WallRecord::WallRecord(bool recordsJoined, std::wstring folder)
-    : m_recordsJoined(recordsJoined), m_folder(std::move(folder))
+WallRecord::WallRecord(bool recordsJoined, std::wstring folder, ActionCaptions captions)
+    : m_recordsJoined(recordsJoined), m_folder(std::move(folder)), m_captions(std::move(captions))
 {
 }
 
@@ -22,7 +22,8 @@ void WallRecord::Joined(const ComboWrite& write)
         m_recordsJoined = true;
         m_untold.clear();
     } else {
-        m_untold = NotRecordedText(WallChange::Joined, m_folder, write.reason, m_recordsJoined);
+        m_untold = NotRecordedText(WallChange::Joined, m_folder, write.reason, m_recordsJoined,
+                                   m_captions);
     }
 }
 
@@ -34,7 +35,7 @@ std::wstring WallRecord::Separated(bool timedOut, const ComboWrite& write)
         return {};
     }
     return NotRecordedText(timedOut ? WallChange::SeparatedAtTimeout : WallChange::Separated,
-                           m_folder, write.reason, m_recordsJoined);
+                           m_folder, write.reason, m_recordsJoined, m_captions);
 }
 
 }  // namespace zentile

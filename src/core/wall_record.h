@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_error_texts.h"
 #include "core/replace_check.h"
 
 namespace zentile {
@@ -18,8 +19,9 @@ struct ComboWrite {
 class WallRecord {
 public:
     WallRecord() = default;
-    // `recordsJoined`: what start-up read from info.ini in `folder`.
-    WallRecord(bool recordsJoined, std::wstring folder);
+    // `recordsJoined`: what start-up read from info.ini in `folder`; `captions`:
+    // the action buttons as the main dialog shows them.
+    WallRecord(bool recordsJoined, std::wstring folder, ActionCaptions captions);
 
     // What the file records now: what start-up read, changed only by the writes
     // that succeeded, since a failed one leaves the file as it was. The next
@@ -47,6 +49,7 @@ public:
 private:
     bool m_recordsJoined = false;
     std::wstring m_folder;
+    ActionCaptions m_captions;
     std::wstring m_untold;
 };
 

@@ -56,7 +56,7 @@ BOOL CZentileDlg::OnInitDialog()
         });
     g_nCombo = settings.combo;
     g_nCount = settings.count;
-    m_record = WallRecord(g_nCombo != 0, m_szAppDir);
+    m_record = WallRecord(g_nCombo != 0, m_szAppDir, {ItemText(IDOK), ItemText(IDC_RESUME)});
 
     if (settings.setting != 0) {
         // A failed rewrite is reported, and the dialog is still made whole.
@@ -112,6 +112,15 @@ void CZentileDlg::MakeResumeTheDefault()
     Ignore(::SendMessageW(m_hWnd, DM_SETDEFID, IDC_RESUME, 0));
     Ignore(::SendDlgItemMessageW(m_hWnd, IDOK, BM_SETSTYLE, BS_PUSHBUTTON, TRUE));
     Ignore(::SendDlgItemMessageW(m_hWnd, IDC_RESUME, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE));
+}
+
+std::wstring CZentileDlg::ItemText(int control) const
+{
+    HWND item = ::GetDlgItem(m_hWnd, control);
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    return text;
 }
 
 bool CZentileDlg::Shows(int control) const

@@ -26,6 +26,8 @@ private:
     void ApplyResolutionClass();
     void MakeResumeTheDefault();
     bool Shows(int control) const;
+    // The text of a control, as the template or the program set it.
+    std::wstring ItemText(int control) const;
     bool MayStart() const;
     zentile::ComboWrite WriteCombo(std::wstring_view value) const;
     void Separate(bool timedOut);

@@ -81,7 +81,8 @@ TEST(FileErrorTexts, AWriteThatFailedSaysWhatWasDoneAndWhatTheNextStartShows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
-        EXPECT_EQ(NotRecordedText(c.change, L"D:\\Wall", L"The disk is full.", c.recordsJoined),
+        EXPECT_EQ(NotRecordedText(c.change, L"D:\\Wall", L"The disk is full.", c.recordsJoined,
+                                  {L"2X2", L"Resume"}),
                   c.text);
     }
 }

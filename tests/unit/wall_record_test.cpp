@@ -11,17 +11,18 @@ namespace {
 const ComboWrite kRecorded{};
 const ComboWrite kFailed{false, L"The process cannot access the file."};
 const wchar_t kFolder[] = L"C:\\Wall";
+const ActionCaptions kCaptions{L"2X2", L"Resume"};
 
 std::wstring NotRecorded(WallChange change, bool recordsJoined)
 {
-    return NotRecordedText(change, kFolder, kFailed.reason, recordsJoined);
+    return NotRecordedText(change, kFolder, kFailed.reason, recordsJoined, kCaptions);
 }
 
 }  // namespace
 
 TEST(WallRecord, AnActionIsRefusedExactlyWhenTheCheckFoundAnObstacle)
 {
-    const WallRecord record(false, kFolder);
+    const WallRecord record(false, kFolder, kCaptions);
     EXPECT_EQ(record.Refusal(ReplaceCheck{}, L"The operation completed successfully."), L"");
     for (ReplaceObstacle obstacle :
          {ReplaceObstacle::FolderRefusesNewFiles, ReplaceObstacle::FileIsAFolder,
@@ -34,7 +35,7 @@ TEST(WallRecord, AnActionIsRefusedExactlyWhenTheCheckFoundAnObstacle)
 
 TEST(WallRecord, TheFileRecordsWhatStartUpReadUntilAWriteSucceeds)
 {
-    WallRecord record(false, kFolder);
+    WallRecord record(false, kFolder, kCaptions);
     record.Joined(kFailed);
     EXPECT_FALSE(record.RecordsJoined());
     record.Joined(kRecorded);
@@ -50,20 +51,20 @@ TEST(WallRecord, AFailedWriteIsToldOnceWithWhatTheNextStartShows)
 {
     {
         SCOPED_TRACE("2X2 not recorded, the confirmation kept or confirmed");
-        WallRecord record(false, kFolder);
+        WallRecord record(false, kFolder, kCaptions);
         record.Joined(kFailed);
         EXPECT_EQ(record.AfterConfirmation(), NotRecorded(WallChange::Joined, false));
     }
     {
         SCOPED_TRACE("2X2 not recorded, the timeout's separation recorded: all agrees again");
-        WallRecord record(false, kFolder);
+        WallRecord record(false, kFolder, kCaptions);
         record.Joined(kFailed);
         EXPECT_EQ(record.Separated(true, kRecorded), L"");
         EXPECT_EQ(record.AfterConfirmation(), L"");
     }
     {
         SCOPED_TRACE("neither recorded: the file still says separate, as the monitors are");
-        WallRecord record(false, kFolder);
+        WallRecord record(false, kFolder, kCaptions);
         record.Joined(kFailed);
         EXPECT_EQ(record.Separated(true, kFailed),
                   NotRecorded(WallChange::SeparatedAtTimeout, false));
@@ -71,7 +72,7 @@ TEST(WallRecord, AFailedWriteIsToldOnceWithWhatTheNextStartShows)
     }
     {
         SCOPED_TRACE("2X2 recorded, the timeout's separation not");
-        WallRecord record(false, kFolder);
+        WallRecord record(false, kFolder, kCaptions);
         record.Joined(kRecorded);
         EXPECT_EQ(record.AfterConfirmation(), L"");
         EXPECT_EQ(record.Separated(true, kFailed),
@@ -80,12 +81,12 @@ TEST(WallRecord, AFailedWriteIsToldOnceWithWhatTheNextStartShows)
     }
     {
         SCOPED_TRACE("Resume not recorded");
-        WallRecord record(true, kFolder);
+        WallRecord record(true, kFolder, kCaptions);
         EXPECT_EQ(record.Separated(false, kFailed), NotRecorded(WallChange::Separated, true));
     }
     {
         SCOPED_TRACE("everything recorded");
-        WallRecord record(false, kFolder);
+        WallRecord record(false, kFolder, kCaptions);
         record.Joined(kRecorded);
         EXPECT_EQ(record.AfterConfirmation(), L"");
         EXPECT_EQ(record.Separated(true, kRecorded), L"");

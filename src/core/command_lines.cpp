@@ -57,15 +57,4 @@ std::wstring NextToolPlace(std::wstring_view programDir, std::wstring_view& sear
     return JoinPath(JoinPath(programDir, folder), tool);
 }
 
-std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir)
-{
-    std::wstring text;
-    text += L"Zentile could not find ";
-    if (layoutFile)
-        text += L"the layout file ";
-    text.append(file).append(L" in ").append(programDir);
-    text += layoutFile ? L"." : L" or on the search path.";
-    return text;
-}
-
 }  // namespace zentile

@@ -45,9 +45,4 @@ NeededFiles FilesNeededBy(std::wstring_view parameters);
 std::wstring NextToolPlace(std::wstring_view programDir, std::wstring_view& searchPath,
                            std::wstring_view tool);
 
-// The error box's text for a command that is not started because `file` is
-// missing: a tool, looked for in `programDir` and on the search path, or a
-// layout file, looked for in `programDir` only.
-std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir);
-
 }  // namespace zentile

@@ -1,6 +1,6 @@
 #include "core/wall_record.h"
 
-#include "core/file_error_texts.h"
+#include "core/error_texts.h"
 
 namespace zentile {
 

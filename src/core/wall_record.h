@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_error_texts.h"
+#include "core/error_texts.h"
 #include "core/replace_check.h"
 
 namespace zentile {

@@ -1,6 +1,7 @@
 #include "launch/launcher.h"
 
 #include "core/command_lines.h"
+#include "core/error_texts.h"
 #include "core/path.h"
 #include "platform/error_box.h"
 #include "platform/file_lookup.h"
@@ -53,9 +54,8 @@ bool LaunchToolCommand(HWND owner, std::wstring_view parameters, const std::wstr
     if (result.started)
         return true;
 
-    const std::wstring text = L"Zentile could not start " + interpreter + L" " + params +
-                              L"\r\nin " + appDir + L".\r\n\r\n" + SystemErrorText(result.error);
-    ShowErrorBox(owner, text.c_str());
+    ShowErrorBox(
+        owner, CannotStartText(interpreter, params, appDir, SystemErrorText(result.error)).c_str());
     return false;
 }
 

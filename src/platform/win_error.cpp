@@ -1,7 +1,7 @@
 #include "platform/win_error.h"
 
 #include "core/decimal.h"
-#include "core/file_error_texts.h"
+#include "core/error_texts.h"
 #include "core/ignore.h"
 
 namespace zentile {

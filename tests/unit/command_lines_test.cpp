@@ -99,13 +99,3 @@ TEST(CommandLines, TheToolIsLookedForInEachFolderOfTheSearchPathInOrder)
         EXPECT_EQ(places, c.places);
     }
 }
-
-TEST(CommandLines, TheErrorTextsNameTheFileAndWhereItWasLookedFor)
-{
-    EXPECT_EQ(NotFoundText(L"Gridweld.exe", false, L"C:\\Video Wall"),
-              L"Zentile could not find Gridweld.exe in C:\\Video Wall or on the search path.");
-    EXPECT_EQ(NotFoundText(L"Modeswap.exe", false, L"C:\\"),
-              L"Zentile could not find Modeswap.exe in C:\\ or on the search path.");
-    EXPECT_EQ(NotFoundText(L"A1.txt", true, L"C:\\Video Wall"),
-              L"Zentile could not find the layout file A1.txt in C:\\Video Wall.");
-}

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/file_error_texts.h"
+#include "core/error_texts.h"
 
 using namespace zentile;
 

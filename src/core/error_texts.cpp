@@ -1,4 +1,4 @@
-#include "core/file_error_texts.h"
+#include "core/error_texts.h"
 
 #include <initializer_list>
 
@@ -50,6 +50,19 @@ std::wstring_view WhatWasDone(WallChange change)
 }
 
 }  // namespace
+
+std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir)
+{
+    return Joined({L"Zentile could not find ", layoutFile ? L"the layout file " : L"", file,
+                   L" in ", programDir, layoutFile ? L"." : L" or on the search path."});
+}
+
+std::wstring CannotStartText(std::wstring_view interpreter, std::wstring_view parameters,
+                             std::wstring_view programDir, std::wstring_view reason)
+{
+    return Joined({L"Zentile could not start ", interpreter, L" ", parameters, L"\r\nin ",
+                   programDir, L".", kParagraph, reason});
+}
 
 std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason)
 {

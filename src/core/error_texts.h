@@ -1,6 +1,6 @@
-// The texts of the error boxes about the program's files: a layout rewrite that
-// failed, and a state of the wall that info.ini cannot record or did not record.
-// `reason` is always the system's own text for the error.
+// The texts of the program's error boxes: a command that cannot start, a layout
+// rewrite that failed, and a state of the wall that info.ini cannot record or did
+// not record. `reason` is always the system's own text for the error.
 #pragma once
 #include <string>
 #include <string_view>
@@ -15,6 +15,16 @@ struct ActionCaptions {
     std::wstring join;
     std::wstring resume;
 };
+
+// A command that is not started because `file` is missing: a tool, looked for in
+// `programDir` and on the search path, or a layout file, looked for in
+// `programDir` only.
+std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir);
+
+// The command interpreter `interpreter` could not be started with `parameters`
+// in `programDir`, and the reason.
+std::wstring CannotStartText(std::wstring_view interpreter, std::wstring_view parameters,
+                             std::wstring_view programDir, std::wstring_view reason);
 
 // "An error occurred while rewriting <path>." and the reason.
 std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason);

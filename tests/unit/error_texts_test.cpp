@@ -1,4 +1,4 @@
-#include "core/file_error_texts.h"
+#include "core/error_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,32 @@ std::string Narrow(const std::wstring& text)
 
 }  // namespace
 
-TEST(FileErrorTexts, TheLayoutRewriteSaysRewritingAndNamesTheFile)
+TEST(ErrorTexts, AMissingFileIsNamedWithWhereItWasLookedFor)
+{
+    EXPECT_EQ(NotFoundText(L"Gridweld.exe", false, L"C:\\Video Wall"),
+              L"Zentile could not find Gridweld.exe in C:\\Video Wall or on the search path.");
+    EXPECT_EQ(NotFoundText(L"Modeswap.exe", false, L"C:\\"),
+              L"Zentile could not find Modeswap.exe in C:\\ or on the search path.");
+    EXPECT_EQ(NotFoundText(L"A1.txt", true, L"C:\\Video Wall"),
+              L"Zentile could not find the layout file A1.txt in C:\\Video Wall.");
+}
+
+TEST(ErrorTexts, AnInterpreterThatCannotStartIsNamedWithItsCommandAndFolder)
+{
+    EXPECT_EQ(CannotStartText(L"C:\\windows\\system32\\cmd.exe", L"/u /c Gridweld.exe A1.txt",
+                              L"C:\\Video Wall", L"File not found."),
+              L"Zentile could not start C:\\windows\\system32\\cmd.exe /u /c Gridweld.exe A1.txt"
+              L"\r\nin C:\\Video Wall.\r\n\r\nFile not found.");
+}
+
+TEST(ErrorTexts, TheLayoutRewriteSaysRewritingAndNamesTheFile)
 {
     EXPECT_EQ(RewriteErrorText(L"C:\\Wall\\A1.txt", L"There is not enough space on the disk."),
               L"An error occurred while rewriting C:\\Wall\\A1.txt.\r\n\r\n"
               L"There is not enough space on the disk.");
 }
 
-TEST(FileErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNothingStarted)
+TEST(ErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNothingStarted)
 {
     struct Case {
         ReplaceObstacle obstacle;
@@ -49,7 +67,7 @@ TEST(FileErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNot
     }
 }
 
-TEST(FileErrorTexts, AWriteThatFailedSaysWhatWasDoneAndWhatTheNextStartShows)
+TEST(ErrorTexts, AWriteThatFailedSaysWhatWasDoneAndWhatTheNextStartShows)
 {
     struct Case {
         WallChange change;

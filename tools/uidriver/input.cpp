@@ -160,7 +160,7 @@ void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effec
         const HWND after = GetForegroundWindow();
         if (before == top && after == top)
             return;
-        if (TookEffect(top, effect, 10000))
+        if (TookEffect(top, effect, kInputTimeoutMs))
             return;
         if (attempt == kAttempts)
             Throw("input: the window kept losing the foreground; input not delivered");
@@ -201,7 +201,7 @@ void ClickAt(HWND topLevel, POINT pt, const Effect& effect)
                     under = WindowFromPoint(pt);
                     return under && TopLevelOf(under) == top;
                 },
-                10000, 10)) {
+                kInputTimeoutMs, 10)) {
             Throw("ClickAt: another window covers the point (" + Utf8(ClassName(under)) + ")");
         }
     });

@@ -209,13 +209,17 @@ private:
 
 // ---- input ----
 
+// How long input waits for its target to be ready for it. A wait ends as soon as the state holds,
+// so this only bounds a state that never comes; a loaded machine only makes it take longer.
+inline constexpr DWORD kInputTimeoutMs = 60000;
+
 // Waits until input for `hwnd`'s top-level window is safe: ConsoleProcesses() is empty, the window
 // is visible, enabled and answers messages, it is the foreground window (SetForegroundWindow is
 // asked again while it is not), and its thread's active window is it with the focus on it or one of
 // its children. Throws, saying which condition did not hold, if that is not so within `timeoutMs`.
-void WaitForInputReady(HWND hwnd, DWORD timeoutMs = 15000);
+void WaitForInputReady(HWND hwnd, DWORD timeoutMs = kInputTimeoutMs);
 // Brings `hwnd`'s top-level window to the foreground: WaitForInputReady.
-void BringToForeground(HWND hwnd, DWORD timeoutMs = 15000);
+void BringToForeground(HWND hwnd, DWORD timeoutMs = kInputTimeoutMs);
 
 // "The input took effect", asked after the input when the foreground changed around it. Empty: the
 // top-level window is gone, hidden or disabled (it closed or opened a modal window).

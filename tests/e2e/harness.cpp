@@ -198,12 +198,16 @@ Zentile::~Zentile()
         m_process.Kill();
     if (!m_family)
         return;
-    // The tools are let finish by themselves, held ones released: ending a console host
-    // while its console is still coming up has made the Wine server crash. Whatever is
-    // still left then would hold up the next test's input.
-    if (m_family->Running().empty())
-        return;
-    m_dir->ReleaseTools();
+    // The tools are let finish by themselves, held ones released: ending an interpreter
+    // and its console host from outside soon after they started has made the Wine server
+    // crash. Whatever is still left then would hold up the next test's input.
+    try {
+        if (m_family->Running().empty())
+            return;
+        m_dir->ReleaseTools();
+    } catch (const std::exception&) {
+        // A release that cannot be written leaves held tools to the end below.
+    }
     if (!m_family->WaitUntilEnded(kStateTimeoutMs))
         m_family->EndRunning();
 }

@@ -14,8 +14,9 @@ namespace zentile {
 // both are there.
 std::wstring MissingFileText(std::wstring_view parameters, const std::wstring& appDir);
 
-// Starts the system's own cmd.exe with `parameters`, in the program directory
-// and a normal window, without waiting. A command whose tool or layout file is
+// Starts the system's own cmd.exe with `parameters`, in the program directory,
+// without waiting. Its console window shows in its normal size and place but does
+// not take the keyboard from the confirmation. A command whose tool or layout file is
 // missing is not started, and neither is one whose interpreter cannot start: the
 // error box says what and why, and the result is false. What the tool then does
 // inside the interpreter is not the program's to see.

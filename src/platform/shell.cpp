@@ -54,8 +54,11 @@ StartResult ShellOpen(const std::wstring& file, const std::wstring& parameters,
                       const std::wstring& directory)
 {
     ::SetLastError(ERROR_SUCCESS);
+    // Shown normally, the interpreter's console window would take the foreground
+    // from the confirmation while the tool runs and leave it with no window when it
+    // closes: Enter would never reach the confirmation.
     HINSTANCE h = ::ShellExecuteW(nullptr, L"open", file.c_str(), parameters.c_str(),
-                                  directory.c_str(), SW_SHOWNORMAL);
+                                  directory.c_str(), SW_SHOWNOACTIVATE);
     const DWORD lastError = ::GetLastError();
     const auto code = reinterpret_cast<INT_PTR>(h);
     if (code > 32)

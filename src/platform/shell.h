@@ -14,7 +14,9 @@ struct StartResult {
     DWORD error;  // the system's reason when not started
 };
 
-// ShellExecuteW with verb "open" and a normal window; does not wait.
+// ShellExecuteW with verb "open"; does not wait. The program's window shows in its
+// normal size and place without taking the foreground (SW_SHOWNOACTIVATE), so the
+// keyboard stays where it was.
 StartResult ShellOpen(const std::wstring& file, const std::wstring& parameters,
                       const std::wstring& directory);
 

@@ -15,6 +15,9 @@ protected:
 
 private:
     void OnBnClickedCancel();
+    // The confirmation's own timer, not the countdown: it takes the foreground
+    // back when no window has it, so that Enter reaches the confirmation.
+    void OnTimer(UINT_PTR nIDEvent);
 
     ZT_DECLARE_MESSAGE_MAP()
 };

@@ -111,12 +111,12 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
     EXPECT_NE(text.find(ReasonText(fault->error)), std::wstring::npos) << Narrow(text);
     Screenshot(box, L"rewrite-error-box-" +
                         std::wstring(fault->name, fault->name + std::strlen(fault->name)));
-    PressKey(box, VK_RETURN);
+    PressWhenInFront(box, VK_RETURN);
 
     HWND main = app.Main();
     ASSERT_NE(main, nullptr);
     ExpectWholeDialog(main, IDOK);
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 
     EXPECT_EQ(dir.Read(L"A1.txt"), std::string(kLayout));
@@ -180,7 +180,7 @@ TEST_F(FaultsFile, AFailedWriteOfTheWallsStateIsToldAndTheFileKeepsWhatItHeld)
             if (std::strcmp(fault->name, "rename") == 0)
                 Screenshot(box, L"not-recorded-after-confirmation");
         }
-        PressKey(box, VK_RETURN);
+        PressWhenInFront(box, VK_RETURN);
         EXPECT_TRUE(app.WaitForExit());
         ASSERT_TRUE(app.WaitForAllEnded());
 
@@ -215,7 +215,7 @@ TEST(FaultsLaunch, AnInterpreterThatCannotStartIsReportedAndNothingIsRecorded)
         EXPECT_NE(text.find(ReasonText(ERROR_FILE_NOT_FOUND)), std::wstring::npos) << Narrow(text);
         if (c.button == IDC_RESUME)
             Screenshot(box, L"launch-error-box");
-        PressKey(box, VK_RETURN);
+        PressWhenInFront(box, VK_RETURN);
         EXPECT_TRUE(app.WaitForExit());
         EXPECT_FALSE(app.HasWindowWithCaption(L""));
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
@@ -253,7 +253,7 @@ TEST(FaultsNewFiles, AProgramFolderThatRefusesNewFilesRefusesTheJoin)
                          dir.Path(), ReasonText(ERROR_ACCESS_DENIED)));
         if (withIni)
             Screenshot(box, L"cannot-record-box-new-files");
-        PressKey(box, VK_RETURN);
+        PressWhenInFront(box, VK_RETURN);
         EXPECT_TRUE(app.WaitForExit());
         ASSERT_TRUE(app.WaitForAllEnded());
 

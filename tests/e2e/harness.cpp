@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <stdexcept>
 
 namespace e2e {
@@ -15,7 +16,7 @@ std::string Narrow(std::wstring_view text)
 namespace {
 std::wstring Caption(HWND hwnd)
 {
-    return uidriver::WindowText(hwnd);
+    return uidriver::WindowText(hwnd, kStateTimeoutMs);
 }
 
 bool IsDialog(HWND hwnd)
@@ -144,13 +145,24 @@ std::vector<ToolRun> ProgramDir::WaitForRuns(std::size_t count, DWORD timeoutMs)
     return runs;
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> ProgramDir::HeldTools() const
+{
+    return {{L"ZENTILE_DOUBLE_HOLD", File(L"tools.release")}};
+}
+
+void ProgramDir::ReleaseTools() const
+{
+    Write(L"tools.release", "");
+}
+
 Zentile::Zentile(const ProgramDir& dir, const std::wstring& args, const Environment& env)
-    : m_ownCwd(std::make_unique<TempDir>(L"elsewhere")), m_cwd(m_ownCwd->Path())
+    : m_dir(&dir), m_ownCwd(std::make_unique<TempDir>(L"elsewhere")), m_cwd(m_ownCwd->Path())
 {
     Start(dir, args, env);
 }
 
-Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env) : m_cwd(cwd.cwd)
+Zentile::Zentile(const ProgramDir& dir, const StartIn& cwd, const Environment& env)
+    : m_dir(&dir), m_cwd(cwd.cwd)
 {
     Start(dir, L"", env);
 }
@@ -184,8 +196,19 @@ Zentile::~Zentile()
 {
     if (Running())
         m_process.Kill();
-    // An interpreter or tool left behind would hold up the next test's input.
-    if (m_family)
+    if (!m_family)
+        return;
+    // The tools are let finish by themselves, held ones released: ending an interpreter
+    // and its console host from outside soon after they started has made the Wine server
+    // crash. Whatever is still left then would hold up the next test's input.
+    try {
+        if (m_family->Running().empty())
+            return;
+        m_dir->ReleaseTools();
+    } catch (const std::exception&) {
+        // A release that cannot be written leaves held tools to the end below.
+    }
+    if (!m_family->WaitUntilEnded(kStateTimeoutMs))
         m_family->EndRunning();
 }
 
@@ -242,9 +265,136 @@ bool Zentile::WaitForAllEnded(DWORD timeoutMs) const
     return false;
 }
 
+bool Zentile::WaitForToolsEnded(DWORD timeoutMs) const
+{
+    std::vector<uidriver::ProcessInfo> running;
+    const bool ended = uidriver::WaitUntil(
+        [&] {
+            running = m_family->Running();
+            return running.size() == 1 && running[0].id == Id();
+        },
+        timeoutMs);
+    if (!ended) {
+        std::wstring names;
+        for (const uidriver::ProcessInfo& p : running)
+            names += L" " + p.exeName + L" (id " + std::to_wstring(p.id) + L")";
+        ADD_FAILURE() << "Zentile is not the only one left:" << Narrow(names);
+    }
+    return ended;
+}
+
+HWND Zentile::WaitForConsoleWindow(DWORD timeoutMs) const
+{
+    HWND console = nullptr;
+    uidriver::WaitUntil(
+        [&] {
+            for (const uidriver::ProcessInfo& p : m_family->Running()) {
+                if (_wcsicmp(p.exeName.c_str(), L"conhost.exe") != 0)
+                    continue;
+                const std::vector<HWND> windows = uidriver::TopLevelWindows(p.id, true);
+                if (!windows.empty()) {
+                    console = windows.front();
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs, 25);
+    return console;
+}
+
 bool Zentile::Running() const
 {
     return !m_process.ExitCode().has_value();
+}
+
+void PressWhenInFront(HWND window, WORD vk, bool alt)
+{
+    std::string why;
+    if (!uidriver::WaitForKeyboard(window, kStateTimeoutMs, &why))
+        throw std::runtime_error("no key sent, the window does not have the keyboard: " + why);
+    uidriver::SendKey(vk, alt);
+}
+
+POINT UncoveredPoint(HWND window)
+{
+    // A grid over the window, inside its frame; the first point that is the window's own.
+    POINT found{};
+    const bool there = uidriver::WaitUntil(
+        [&] {
+            RECT r{};
+            if (!::GetWindowRect(window, &r))
+                return false;
+            for (int row = 1; row < 8; ++row) {
+                for (int column = 1; column < 8; ++column) {
+                    const POINT p{r.left + (r.right - r.left) * column / 8,
+                                  r.top + (r.bottom - r.top) * row / 8};
+                    if (::GetAncestor(::WindowFromPoint(p), GA_ROOT) == window) {
+                        found = p;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        kStateTimeoutMs);
+    if (!there)
+        throw std::runtime_error("other windows cover every point of the window");
+    return found;
+}
+
+namespace {
+constexpr wchar_t kOwnWindowClass[] = L"Zentile e2e own window";
+
+LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        ::PostQuitMessage(0);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+OwnWindow::OwnWindow(const RECT& where)
+{
+    std::promise<HWND> made;
+    std::future<HWND> hwnd = made.get_future();
+    DWORD error = ERROR_SUCCESS;  // written before `made` is set
+    m_thread = std::thread([&made, &error, where] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OwnWindowProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = kOwnWindowClass;
+        ::RegisterClassW(&wc);  // already there from an earlier window: that one serves
+        HWND w = ::CreateWindowExW(0, kOwnWindowClass, L"Another program", WS_OVERLAPPEDWINDOW,
+                                   where.left, where.top, where.right - where.left,
+                                   where.bottom - where.top, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+        if (w != nullptr)
+            ::ShowWindow(w, SW_SHOWNOACTIVATE);
+        else
+            error = ::GetLastError();
+        made.set_value(w);
+        if (w == nullptr)
+            return;
+        MSG msg{};
+        while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    });
+    m_hwnd = hwnd.get();
+    if (m_hwnd == nullptr) {
+        m_thread.join();
+        throw std::runtime_error(uidriver::Win32ErrorMessage("CreateWindowExW(own window)", error));
+    }
+}
+
+OwnWindow::~OwnWindow()
+{
+    ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+    m_thread.join();
 }
 
 std::wstring StaticText(HWND dialog)
@@ -253,7 +403,7 @@ std::wstring StaticText(HWND dialog)
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
          child = ::GetWindow(child, GW_HWNDNEXT)) {
         if (uidriver::ClassName(child) == L"Static") {
-            const std::wstring t = uidriver::WindowText(child);
+            const std::wstring t = uidriver::WindowText(child, kStateTimeoutMs);
             if (!t.empty())
                 text += (text.empty() ? L"" : L"\n") + t;
         }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "temp_dir.h"
@@ -52,6 +54,12 @@ public:
     int Finished() const;
     // Waits until at least `count` starts are logged.
     std::vector<ToolRun> WaitForRuns(std::size_t count, DWORD timeoutMs = kStateTimeoutMs) const;
+
+    // The environment (for Zentile's constructors) that holds every tool double started from it
+    // after it has logged its start, as a slow tool runs on with its console window open, until
+    // ReleaseTools: the test, not a clock, decides when the tools are done.
+    std::vector<std::pair<std::wstring, std::wstring>> HeldTools() const;
+    void ReleaseTools() const;
 };
 
 // What the doubles were started with, as "Tool args" items.
@@ -83,10 +91,16 @@ public:
     // Waits until the process and every process it started (interpreters, console hosts, tools)
     // have ended; true if they did within the time. After that the tools' log is final.
     bool WaitForAllEnded(DWORD timeoutMs = kStateTimeoutMs) const;
+    // Waits until every process it started has ended, while it runs on itself: the tools are done
+    // and their console windows have closed.
+    bool WaitForToolsEnded(DWORD timeoutMs = kStateTimeoutMs) const;
+    // A shown console window of a tool it started (the window of a console host of its family).
+    HWND WaitForConsoleWindow(DWORD timeoutMs = kStateTimeoutMs) const;
     bool Running() const;
 
 private:
     void Start(const ProgramDir& dir, const std::wstring& args, const Environment& env);
+    const ProgramDir* m_dir;            // outlives this
     std::unique_ptr<TempDir> m_ownCwd;  // when no current directory was given
     std::wstring m_cwd;
     uidriver::Process m_process;
@@ -100,6 +114,31 @@ private:
     ::e2e::Zentile app(__VA_ARGS__);         \
     [[maybe_unused]] HWND main = app.Main(); \
     ASSERT_NE(main, nullptr)
+
+// A key as a person presses it: once `window` is seen in front with the keyboard, a real key goes
+// to wherever the keyboard is; nothing is brought to the front. Throws, saying what did not hold,
+// when the window does not come to have the keyboard.
+void PressWhenInFront(HWND window, WORD vk, bool alt = false);
+
+// A point of `window` on the screen where nothing covers it, once there is one; throws when
+// none comes. A click there goes to the window.
+POINT UncoveredPoint(HWND window);
+
+// A window of the test's own, as another program's window on the desktop: shown where it is told,
+// without taking the foreground, on a thread of its own that keeps its messages going, so that a
+// click activates it as it would any program's window. Closed at the end.
+class OwnWindow {
+public:
+    explicit OwnWindow(const RECT& where);
+    ~OwnWindow();
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+    HWND Hwnd() const { return m_hwnd; }
+
+private:
+    std::thread m_thread;
+    HWND m_hwnd = nullptr;
+};
 
 // The text of a static control of a message box or dialog.
 std::wstring StaticText(HWND dialog);

@@ -63,17 +63,19 @@ TEST(Keys, EnterAndSpaceActOnTheButtonThatShows)
         dir.Write(L"info.ini", c.ini);
         START_ZENTILE(app, main, dir);
         // The default command and the look that goes with it are the shown button's.
-        EXPECT_EQ(SendMessageTo(main, DM_GETDEFID, 0, 0), MAKELRESULT(c.shown, DC_HASDEFID));
+        EXPECT_EQ(SendMessageTo(main, DM_GETDEFID, 0, 0, kStateTimeoutMs),
+                  MAKELRESULT(c.shown, DC_HASDEFID));
         EXPECT_EQ(ButtonType(Child(main, c.shown)), static_cast<DWORD>(BS_DEFPUSHBUTTON));
         EXPECT_EQ(ButtonType(Child(main, c.hidden)), static_cast<DWORD>(BS_PUSHBUTTON));
-        EXPECT_TRUE(WaitUntil([&] { return FocusOf(main) == Child(main, c.shown); }, 5000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return FocusOf(main) == Child(main, c.shown); }, kStateTimeoutMs));
 
-        PressKey(main, c.key);
+        PressWhenInFront(main, c.key);
         if (c.shown == IDOK) {
             HWND check = app.WaitForConfirmation();
             ASSERT_NE(check, nullptr);
             ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
-            PressKey(check, VK_ESCAPE);  // keeps the join
+            PressWhenInFront(check, VK_ESCAPE);  // keeps the join
         }
         EXPECT_TRUE(app.WaitForExit());
         ASSERT_TRUE(app.WaitForAllEnded());
@@ -91,18 +93,18 @@ TEST(Keys, TheHidden2X2JoinsNothingWithTheFocusOnIt)
     START_ZENTILE(app, main, dir);
     HWND join = Child(main, IDOK);
     PostMessageTo(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(join), TRUE);
-    ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == join; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return FocusOf(main) == join; }, kStateTimeoutMs));
 
     for (const WORD key : {VK_SPACE, VK_RETURN}) {
         SCOPED_TRACE(key);
         ASSERT_EQ(FocusOf(main), join);
-        PressKey(main, key);
-        ASSERT_TRUE(WaitForQueueDrained(main));
+        PressWhenInFront(main, key);
+        ASSERT_TRUE(WaitForQueueDrained(main, kStateTimeoutMs));
         EXPECT_FALSE(OwnsADialog(app, main));
         EXPECT_TRUE(::IsWindowEnabled(main));
         EXPECT_TRUE(app.Running());
     }
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());
     EXPECT_TRUE(dir.Runs().empty());

@@ -3,9 +3,6 @@
 // really happened to the wall.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
-
 #include "harness.h"
 #include "ui/resource.h"
 
@@ -30,10 +27,9 @@ std::wstring NoLayoutFile(const ProgramDir& dir, const wchar_t* layout)
 }
 
 // The error box of `app`: its text, once it shows; then Enter closes it.
-std::wstring CloseErrorBox(const Zentile& app, DWORD timeoutMs = 10000,
-                           const wchar_t* screenshot = nullptr)
+std::wstring CloseErrorBox(const Zentile& app, const wchar_t* screenshot = nullptr)
 {
-    HWND box = app.WaitForDialog(L"Zentile", timeoutMs);
+    HWND box = app.WaitForDialog(L"Zentile");
     if (box == nullptr) {
         ADD_FAILURE() << "no error box";
         return {};
@@ -41,7 +37,7 @@ std::wstring CloseErrorBox(const Zentile& app, DWORD timeoutMs = 10000,
     const std::wstring text = StaticText(box);
     if (screenshot != nullptr)
         Screenshot(box, screenshot);
-    PressKey(box, VK_RETURN);
+    PressWhenInFront(box, VK_RETURN);
     return text;
 }
 
@@ -82,7 +78,7 @@ TEST(MissingFile, AJoinOrSeparationWithoutItsFilesStartsNothingAndRecordsNothing
         dir.Remove(c.removed);
         START_ZENTILE(app, main, dir);
         Click(Child(main, c.button));
-        const std::wstring text = CloseErrorBox(app, 10000, c.shot);
+        const std::wstring text = CloseErrorBox(app, c.shot);
         EXPECT_EQ(text, c.layoutFile ? NoLayoutFile(dir, c.removed) : NotOnPath(dir, c.removed));
         EXPECT_TRUE(app.WaitForExit());
         ASSERT_TRUE(app.WaitForAllEnded());
@@ -91,35 +87,29 @@ TEST(MissingFile, AJoinOrSeparationWithoutItsFilesStartsNothingAndRecordsNothing
     }
 }
 
-// The join has happened when Enter confirms it: it stays recorded, and the
-// countdown, over with the confirmation, does not separate the wall while the
-// box waits.
+// The join has happened when Enter confirms it: it stays recorded, the box says
+// what is missing, and the countdown, over with the confirmation, separates
+// nothing.
 TEST(MissingFile, EnterWithoutModeswapKeepsTheJoinAndSaysSo)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
     dir.Remove(L"Modeswap.exe");
     START_ZENTILE(app, main, dir);
-    const auto clicked = std::chrono::steady_clock::now();
     Click(Child(main, IDOK));
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);
     ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
-    PressKey(check, VK_RETURN);
+    PressWhenInFront(check, VK_RETURN);
 
     HWND box = app.WaitForDialog(L"Zentile");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(StaticText(box), NotOnPath(dir, L"Modeswap.exe"));
     EXPECT_EQ(dir.Read(L"info.ini"), kJoined);
-    // Nothing more may start until well past the moment the countdown would have
-    // run out (about 15 s after the click).
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        clicked + std::chrono::seconds(20) - std::chrono::steady_clock::now());
-    EXPECT_FALSE(WaitUntil([&] { return dir.Runs().size() > 1; },
-                           static_cast<DWORD>(std::max<long long>(left.count(), 0))));
-    EXPECT_TRUE(::IsWindowVisible(box));
-    PressKey(box, VK_RETURN);
+    PressWhenInFront(box, VK_RETURN);
 
+    // That nothing separated is shown by the state, not by a time: once Zentile and
+    // everything it started have ended, the tools' log is final and holds the join alone.
     ExpectOnlyTheJoinRecorded(app, dir);
 }
 
@@ -133,9 +123,9 @@ TEST(MissingFile, ACountdownThatRunsOutWithTheToolGoneKeepsTheJoinRecorded)
     ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
     // Once the joining double has ended, its file can go.
     ASSERT_TRUE(WaitUntil([&] { return ::DeleteFileW(dir.File(L"Gridweld.exe").c_str()) != FALSE; },
-                          10000));
+                          kStateTimeoutMs));
 
-    EXPECT_EQ(CloseErrorBox(app, 30000), NotOnPath(dir, L"Gridweld.exe"));
+    EXPECT_EQ(CloseErrorBox(app), NotOnPath(dir, L"Gridweld.exe"));
     ExpectOnlyTheJoinRecorded(app, dir);
 }
 
@@ -153,7 +143,7 @@ TEST(MissingFile, ToolsOnTheSearchPathStillStart)
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);
     ASSERT_EQ(onPath.WaitForRuns(1).size(), 1u);
-    PressKey(check, VK_RETURN);
+    PressWhenInFront(check, VK_RETURN);
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());
 

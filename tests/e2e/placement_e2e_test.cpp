@@ -64,8 +64,8 @@ RECT MoveToScreenCentre(HWND main)
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     EXPECT_TRUE(
         ::SetWindowPos(main, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    EXPECT_TRUE(
-        WaitUntil([&] { return WindowRect(main).left == x && WindowRect(main).top == y; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return WindowRect(main).left == x && WindowRect(main).top == y; },
+                          kStateTimeoutMs));
     return WindowRect(main);
 }
 
@@ -119,8 +119,8 @@ TEST(Placement, AboutBoxCentresOverTheMainDialogWhereverItIs)
         Screenshot(::GetDesktopWindow(),
                    moved ? L"placement-about-moved" : L"placement-about-start");
         ClickByMessage(Child(about, IDOK));
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, 5000));
-        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 2000));
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, kStateTimeoutMs));
+        ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, kStateTimeoutMs));
     }
     SysCommand(main, SC_CLOSE);
     EXPECT_TRUE(app.WaitForExit());

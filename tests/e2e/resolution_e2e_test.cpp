@@ -61,7 +61,7 @@ TEST(ResolutionClass, BoxAndButtonFollowTheWidthAndTheRecordedState)
                              6 + std::string(c.combo).size(), "Combo=0");
             EXPECT_EQ(dir.Read(L"info.ini"), expected);
         } else {
-            PressKey(main, VK_ESCAPE);
+            PressWhenInFront(main, VK_ESCAPE);
             EXPECT_TRUE(app.WaitForExit());
             EXPECT_EQ(dir.Read(L"info.ini"), ini);
         }
@@ -91,9 +91,8 @@ TEST(ResolutionClass, JoinPicksTheLayoutByCountAndClass)
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].name, L"Gridweld.exe");
         EXPECT_EQ(runs[0].args, fourK ? c.uhd : c.fhd);
-        // The key waits until the tool's console window has come and gone and the
-        // confirmation is in front again.
-        PressKey(check, VK_ESCAPE);
+        // The tool's console window leaves the confirmation in front, with the keyboard.
+        PressWhenInFront(check, VK_ESCAPE);
         EXPECT_TRUE(app.WaitForExit());
     }
 }

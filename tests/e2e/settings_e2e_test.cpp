@@ -26,7 +26,7 @@ std::string Ini(const char* setting, const char* fourK)
 void StartAndClose(const ProgramDir& dir)
 {
     START_ZENTILE(app, main, dir);
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
 

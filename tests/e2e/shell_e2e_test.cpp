@@ -31,12 +31,12 @@ TEST(Shell, MainDialogOpensTopmostWithOneActionButtonAndIcons)
     EXPECT_FALSE(s.Child(IDCANCEL)->visible);
     EXPECT_FALSE(s.Child(IDC_CHECK_FHD)->visible);
     EXPECT_FALSE(s.Child(IDC_CHECK_4K)->visible);
-    const IconInfo icons = ReadWindowIcons(main);
+    const IconInfo icons = ReadWindowIcons(main, kStateTimeoutMs);
     EXPECT_TRUE(icons.bigIcon);
     EXPECT_TRUE(icons.smallIcon);
     Screenshot(main, L"main-dialog-separate");
 
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
 
@@ -44,7 +44,7 @@ TEST(Shell, SystemMenuEndsWithSeparatorAndAbout)
 {
     ProgramDir dir;
     START_ZENTILE(app, main, dir);
-    const std::vector<MenuItem> items = ReadSystemMenu(main);
+    const std::vector<MenuItem> items = ReadSystemMenu(main, kStateTimeoutMs);
     ASSERT_GE(items.size(), 2u);
     EXPECT_TRUE(items[items.size() - 2].IsSeparator());
     EXPECT_EQ(items.back().text, L"&About Zentile...");
@@ -52,7 +52,7 @@ TEST(Shell, SystemMenuEndsWithSeparatorAndAbout)
     EXPECT_EQ(
         std::count_if(items.begin(), items.end(), [](const MenuItem& m) { return m.id == kAbout; }),
         1);
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
 
@@ -86,27 +86,27 @@ TEST(Shell, AboutBoxOpensFromTheMaskedCommandsAndClosesEveryWay)
             Click(Child(about, IDOK));
             break;
         case Close::Enter:
-            PressKey(about, VK_RETURN);
+            PressWhenInFront(about, VK_RETURN);
             break;
         case Close::Esc:
-            PressKey(about, VK_ESCAPE);
+            PressWhenInFront(about, VK_ESCAPE);
             break;
         case Close::CloseBox:
             ClickCloseBox(about);
             break;
         }
-        EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, 5000));
-        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, 2000));
+        EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(about); }, kStateTimeoutMs));
+        EXPECT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(main) != FALSE; }, kStateTimeoutMs));
         EXPECT_TRUE(app.Running());
     }
 
     // 0x0020 is outside the masked range: no About box.
     SysCommand(main, 0x0020);
-    ASSERT_TRUE(WaitForQueueDrained(main));
+    ASSERT_TRUE(WaitForQueueDrained(main, kStateTimeoutMs));
     EXPECT_FALSE(app.HasWindowWithCaption(L"About Zentile"));
     EXPECT_TRUE(app.Running());
 
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_EQ(dir.Read(L"info.ini"), kIni);
     EXPECT_TRUE(dir.Runs().empty());
@@ -122,7 +122,7 @@ TEST(Shell, EveryWayOfClosingEndsTheProcessAndChangesNothing)
         START_ZENTILE(app, main, dir, L"/restarted --whatever A1.txt");  // arguments change nothing
         switch (way) {
         case Way::Esc:
-            PressKey(main, VK_ESCAPE);
+            PressWhenInFront(main, VK_ESCAPE);
             break;
         case Way::CloseBox:
             ClickCloseBox(main);
@@ -131,7 +131,7 @@ TEST(Shell, EveryWayOfClosingEndsTheProcessAndChangesNothing)
             SysCommand(main, SC_CLOSE);
             break;
         case Way::AltF4:
-            PressKey(main, VK_F4, true);
+            PressWhenInFront(main, VK_F4, true);
             break;
         }
         EXPECT_TRUE(app.WaitForExit());
@@ -149,7 +149,7 @@ TEST(Shell, NoSettingsFileMeansSeparateAndNothingIsCreated)
     const WindowState s = ReadWindow(main);
     EXPECT_TRUE(s.Child(IDOK)->visible);
     EXPECT_FALSE(s.Child(IDC_RESUME)->visible);
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
     EXPECT_FALSE(dir.Exists(L"info.ini"));
 }
@@ -160,9 +160,9 @@ TEST(Shell, TwoCopiesRunSideBySide)
     START_ZENTILE(first, firstMain, dir);
     START_ZENTILE(second, other, dir);
     EXPECT_NE(other, first.Main(0));
-    PressKey(other, VK_ESCAPE);
+    PressWhenInFront(other, VK_ESCAPE);
     EXPECT_TRUE(second.WaitForExit());
     EXPECT_TRUE(first.Running());
-    PressKey(firstMain, VK_ESCAPE);
+    PressWhenInFront(firstMain, VK_ESCAPE);
     EXPECT_TRUE(first.WaitForExit());
 }

@@ -56,7 +56,7 @@ void ExpectRefused(const ProgramDir& dir, int button, const std::wstring& text, 
     EXPECT_EQ(StaticText(box), Filled(text, dir.Path(), SystemMessage(error)));
     if (shot != nullptr)
         Screenshot(box, shot);
-    PressKey(box, VK_RETURN);
+    PressWhenInFront(box, VK_RETURN);
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());
     EXPECT_TRUE(dir.Runs().empty()) << "nothing was started";
@@ -137,7 +137,7 @@ TEST(Recording, TheCountdownSeparatesEvenWhenThatCannotBeRecordedAndSaysSo)
                   (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Gridweld.exe A1_off.txt"}))
             << "the separating command ran before the box";
         Screenshot(box, L"not-recorded-box");
-        PressKey(box, VK_RETURN);
+        PressWhenInFront(box, VK_RETURN);
         EXPECT_TRUE(app.WaitForExit());
         ASSERT_TRUE(app.WaitForAllEnded());
     }

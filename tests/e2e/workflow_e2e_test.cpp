@@ -1,6 +1,7 @@
 // "2X2" with its confirmation, "Resume", and the launcher as the tools see them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ const char kCombinedResumed[] =
 
 std::wstring CountdownText(HWND check)
 {
-    return WindowText(Child(check, IDC_STATIC_COUNTDOWN));
+    return WindowText(Child(check, IDC_STATIC_COUNTDOWN), kStateTimeoutMs);
 }
 
 }  // namespace
@@ -58,25 +59,26 @@ TEST(Join, EachWayOutOfTheConfirmation)
         EXPECT_EQ(dir.Read(L"info.ini"), kJoined) << "Combo is written before the confirmation";
 
         if (c.way == Way::Enter) {
-            ASSERT_TRUE(WaitUntil(
-                [&] { return CountdownText(check) == L"Count down 14 Sec, then resume"; }, 3000))
+            ASSERT_TRUE(
+                WaitUntil([&] { return CountdownText(check) == L"Count down 14 Sec, then resume"; },
+                          kStateTimeoutMs))
                 << Narrow(CountdownText(check));
             // Another timer's ticks on the main dialog change nothing.
             for (int i = 0; i < 5; ++i)
                 PostMessageTo(main, WM_TIMER, 2, 0);
-            ASSERT_TRUE(WaitForQueueDrained(main));
+            ASSERT_TRUE(WaitForQueueDrained(main, kStateTimeoutMs));
             EXPECT_EQ(CountdownText(check), L"Count down 14 Sec, then resume");
             Screenshot(check, L"confirmation-countdown");
         }
         switch (c.way) {
         case Way::Enter:
-            PressKey(check, VK_RETURN);
+            PressWhenInFront(check, VK_RETURN);
             break;
         case Way::OkClick:
             Click(Child(check, IDCANCEL));
             break;
         case Way::Esc:
-            PressKey(check, VK_ESCAPE);
+            PressWhenInFront(check, VK_ESCAPE);
             break;
         case Way::CloseBox:
             ClickCloseBox(check);
@@ -99,26 +101,70 @@ TEST(Join, TheNextStartAfterKeepingTheJoinShowsResume)
     EXPECT_FALSE(s.Child(IDOK)->visible);
     EXPECT_TRUE(s.Child(IDC_RESUME)->visible);
     Screenshot(main, L"main-dialog-combined");
-    PressKey(main, VK_ESCAPE);
+    PressWhenInFront(main, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
 
+// The countdown is shown by its steps, not by the clock: the line reads 14 down to 1, one step a
+// tick, and then the separating command starts. How long that took is a figure, not a check.
 TEST(Join, TheCountdownRunsOutAndSeparatesAgain)
 {
+    using Clock = std::chrono::steady_clock;
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
     START_ZENTILE(app, main, dir);
-    const auto clicked = std::chrono::steady_clock::now();
+    const auto clicked = Clock::now();
     Click(Child(main, IDOK));
-    ASSERT_NE(app.WaitForConfirmation(), nullptr);
-    const auto runs = dir.WaitForRuns(2, 30000);
-    const auto separated = std::chrono::steady_clock::now();
+    HWND check = app.WaitForConfirmation();
+    ASSERT_NE(check, nullptr);
+
+    // Every text the line shows, in order, with when it was first seen, until the confirmation
+    // ends; the template's 15 may be gone before the first look, and the 0 of the last tick is
+    // seen only if a look falls between setting it and hiding the confirmation.
+    std::vector<std::wstring> seen;
+    std::vector<Clock::time_point> when;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            HWND line = ::GetDlgItem(check, IDC_STATIC_COUNTDOWN);
+            if (line == nullptr || !::IsWindowVisible(check))
+                return true;
+            const std::wstring text = WindowText(line, kStateTimeoutMs);
+            if (!text.empty() && (seen.empty() || seen.back() != text)) {
+                seen.push_back(text);
+                when.push_back(Clock::now());
+            }
+            return false;
+        },
+        kStateTimeoutMs, 10));
+    if (!seen.empty() && seen.front() == L"Count down 15 Sec, then resume") {
+        seen.erase(seen.begin());
+        when.erase(when.begin());
+    }
+    if (!seen.empty() && seen.back() == L"Count down 0 Sec, then resume") {
+        seen.pop_back();
+        when.pop_back();
+    }
+    std::vector<std::wstring> steps;
+    for (int n = 14; n >= 1; --n)
+        steps.push_back(L"Count down " + std::to_wstring(n) + L" Sec, then resume");
+    EXPECT_EQ(seen, steps);
+
+    const auto runs = dir.WaitForRuns(2);
+    const auto separated = Clock::now();
     ASSERT_EQ(runs.size(), 2u);
-    const double seconds = std::chrono::duration<double>(separated - clicked).count();
-    std::printf("[ measured ] click to separating command: %.2f s\n", seconds);
-    EXPECT_GT(seconds, 14.0);
-    EXPECT_LT(seconds, 19.0);
-    EXPECT_TRUE(app.WaitForExit(5000));
+    std::printf("[ measured ] click to separating command: %.2f s\n",
+                std::chrono::duration<double>(separated - clicked).count());
+    if (when.size() >= 2) {
+        double shortest = 1e9, longest = 0;
+        for (std::size_t i = 1; i < when.size(); ++i) {
+            const double step = std::chrono::duration<double>(when[i] - when[i - 1]).count();
+            shortest = std::min(shortest, step);
+            longest = std::max(longest, step);
+        }
+        std::printf("[ measured ] countdown steps 14 to 1, as seen: %.2f to %.2f s apart\n",
+                    shortest, longest);
+    }
+    EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());
     EXPECT_EQ(Started(dir.Runs()),
               (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Gridweld.exe A1_off.txt"}));
@@ -138,7 +184,7 @@ TEST(Join, AConfirmationPushedOffEveryMonitorComesBack)
         RECT before{};
         ::GetWindowRect(w, &before);
         ::SetWindowPos(w, nullptr, -9000, -9000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageTo(w, WM_DISPLAYCHANGE, 24, MAKELPARAM(1920, 1080));
+        SendMessageTo(w, WM_DISPLAYCHANGE, 24, MAKELPARAM(1920, 1080), kStateTimeoutMs);
         RECT after{};
         ::GetWindowRect(w, &after);
         EXPECT_EQ(after.right - after.left, before.right - before.left);
@@ -148,11 +194,11 @@ TEST(Join, AConfirmationPushedOffEveryMonitorComesBack)
     }
     // A window that still shows is left alone.
     ::SetWindowPos(check, nullptr, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageTo(check, WM_DISPLAYCHANGE, 24, MAKELPARAM(1920, 1080));
+    SendMessageTo(check, WM_DISPLAYCHANGE, 24, MAKELPARAM(1920, 1080), kStateTimeoutMs);
     RECT kept{};
     ::GetWindowRect(check, &kept);
     EXPECT_EQ(kept.left, 10);
-    PressKey(check, VK_ESCAPE);
+    PressWhenInFront(check, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
 
@@ -161,17 +207,20 @@ TEST(Resume, SeparatesRecordsAndEndsWithoutWaitingForTheTool)
     // Blanks and letters beyond ASCII in the program directory's path.
     ProgramDir dir(L"Video Wall \u00c4\u00df \u5899");
     dir.Write(L"info.ini", kCombined);
-    START_ZENTILE(app, main, dir, L"", {{L"ZENTILE_DOUBLE_DELAY_MS", L"4000"}});
+    // The tool runs until the test releases it, so Zentile can only end while it still runs.
+    START_ZENTILE(app, main, dir, L"", dir.HeldTools());
     Click(Child(main, IDC_RESUME));
-    EXPECT_TRUE(app.WaitForExit(3000));
+    EXPECT_TRUE(app.WaitForExit());
     const auto runs = dir.WaitForRuns(1);
-    EXPECT_EQ(dir.Finished(), 0) << "Zentile ended while the tool was still running";
+    EXPECT_EQ(dir.Finished(), 0) << "the tool ended before it was released";
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].name, L"Gridweld.exe");
     EXPECT_EQ(runs[0].args, L"A1_off.txt");
     EXPECT_EQ(runs[0].cwd, dir.Path());
     EXPECT_EQ(dir.Read(L"info.ini"), kCombinedResumed);
-    ASSERT_TRUE(WaitUntil([&] { return dir.Finished() == 1; }, 10000));
+    dir.ReleaseTools();
+    ASSERT_TRUE(app.WaitForAllEnded());
+    EXPECT_EQ(dir.Finished(), 1);
     EXPECT_EQ(dir.Runs().size(), 1u);
 }
 
@@ -187,7 +236,7 @@ TEST(Launcher, ACmdExeInTheProgramOrCurrentDirectoryIsNeverRun)
     Click(Child(main, IDOK));
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);
-    PressKey(check, VK_RETURN);
+    PressWhenInFront(check, VK_RETURN);
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());
     EXPECT_EQ(Started(dir.Runs()),

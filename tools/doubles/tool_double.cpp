@@ -1,8 +1,10 @@
 // A stand-in for a sibling tool (Gridweld.exe, Modeswap.exe) or an intruder
 // (cmd.exe). It appends one line to tools.log beside itself: its own file name,
 // its arguments, its full command line and its working directory, separated by
-// tabs, in UTF-8. With ZENTILE_DOUBLE_SHOW=1 it also shows what it was given;
-// with ZENTILE_DOUBLE_DELAY_MS it stays that long and then appends "<name>\t#done".
+// tabs, in UTF-8. With ZENTILE_DOUBLE_SHOW=1 it also shows what it was given.
+// With ZENTILE_DOUBLE_HOLD naming a file, it stays, as a slow tool would, until
+// that file exists, and then appends "<name>\t#done": the test decides when the
+// tool is done, not a clock.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -62,9 +64,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::wstring line = name + L'\t' + args + L'\t' + ::GetCommandLineW() + L'\t' + cwd;
     AppendLine(dir + L"\\tools.log", Utf8(line) + "\r\n");
 
-    wchar_t delay[16] = {};
-    if (::GetEnvironmentVariableW(L"ZENTILE_DOUBLE_DELAY_MS", delay, 16) > 0) {
-        ::Sleep(static_cast<DWORD>(_wtoi(delay)));
+    std::wstring hold(32768, L'\0');
+    hold.resize(::GetEnvironmentVariableW(L"ZENTILE_DOUBLE_HOLD", hold.data(),
+                                          static_cast<DWORD>(hold.size())));
+    if (!hold.empty()) {
+        while (::GetFileAttributesW(hold.c_str()) == INVALID_FILE_ATTRIBUTES)
+            ::Sleep(20);
         AppendLine(dir + L"\\tools.log", Utf8(name) + "\t#done\r\n");
     }
 

@@ -29,6 +29,26 @@ INPUT KeyInput(WORD vk, bool up)
     return in;
 }
 
+// A key press and release; with `alt`, Alt is held around it.
+std::vector<INPUT> KeyBatch(WORD vk, bool alt)
+{
+    std::vector<INPUT> batch;
+    if (alt)
+        batch.push_back(KeyInput(VK_MENU, false));
+    batch.push_back(KeyInput(vk, false));
+    batch.push_back(KeyInput(vk, true));
+    if (alt)
+        batch.push_back(KeyInput(VK_MENU, true));
+    return batch;
+}
+
+// A left click at `pt`: move, down, up.
+std::vector<INPUT> ClickBatch(POINT pt)
+{
+    return {MouseInput(MOUSEEVENTF_MOVE, pt), MouseInput(MOUSEEVENTF_LEFTDOWN, pt),
+            MouseInput(MOUSEEVENTF_LEFTUP, pt)};
+}
+
 void Send(const std::vector<INPUT>& batch)
 {
     const UINT n = static_cast<UINT>(batch.size());
@@ -36,13 +56,11 @@ void Send(const std::vector<INPUT>& batch)
         ThrowWin32("SendInput");
 }
 
-// One reason, or empty when input for `top` is safe now.
-std::string NotReadyReason(HWND top)
+constexpr char kNotInFront[] = "the window is not in front";
+
+// One reason, or empty when `top` has the keyboard: a key sent now reaches it. Only looks.
+std::string KeyboardReason(HWND top)
 {
-    for (const ProcessInfo& p : ConsoleProcesses()) {
-        return "a console process still runs: " + Utf8(p.exeName) + " (id " + std::to_string(p.id) +
-               ")";
-    }
     if (!IsWindow(top))
         return "the window is gone";
     if (!IsWindowVisible(top))
@@ -53,10 +71,8 @@ std::string NotReadyReason(HWND top)
     if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) {
         return "the window does not answer messages";
     }
-    if (GetForegroundWindow() != top) {
-        (void)SetForegroundWindow(top);
-        return "the window is not in front";
-    }
+    if (GetForegroundWindow() != top)
+        return kNotInFront;
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) {
@@ -67,6 +83,19 @@ std::string NotReadyReason(HWND top)
     if (info.hwndFocus != top && !IsChild(top, info.hwndFocus))
         return "the focus is not in the window";
     return {};
+}
+
+// One reason, or empty when input for `top` is safe now; brings it to the front while it is not.
+std::string NotReadyReason(HWND top)
+{
+    for (const ProcessInfo& p : ConsoleProcesses()) {
+        return "a console process still runs: " + Utf8(p.exeName) + " (id " + std::to_string(p.id) +
+               ")";
+    }
+    std::string reason = KeyboardReason(top);
+    if (reason == kNotInFront)
+        (void)SetForegroundWindow(top);
+    return reason;
 }
 
 bool Gone(HWND top)
@@ -131,7 +160,7 @@ void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effec
         const HWND after = GetForegroundWindow();
         if (before == top && after == top)
             return;
-        if (TookEffect(top, effect, 10000))
+        if (TookEffect(top, effect, kInputTimeoutMs))
             return;
         if (attempt == kAttempts)
             Throw("input: the window kept losing the foreground; input not delivered");
@@ -163,10 +192,7 @@ void SetInputObserver(std::function<void(int attempt, bool sent)> observer)
 void ClickAt(HWND topLevel, POINT pt, const Effect& effect)
 {
     HWND top = TopLevelOf(topLevel);
-    const std::vector<INPUT> batch = {MouseInput(MOUSEEVENTF_MOVE, pt),
-                                      MouseInput(MOUSEEVENTF_LEFTDOWN, pt),
-                                      MouseInput(MOUSEEVENTF_LEFTUP, pt)};
-    SendToWindow(top, batch, effect, [&] {
+    SendToWindow(top, ClickBatch(pt), effect, [&] {
         // A window that has only just been shown or moved can take a moment to own its
         // area on a slow machine: wait for the point to be the target's, then insist.
         HWND under = nullptr;
@@ -175,7 +201,7 @@ void ClickAt(HWND topLevel, POINT pt, const Effect& effect)
                     under = WindowFromPoint(pt);
                     return under && TopLevelOf(under) == top;
                 },
-                10000, 10)) {
+                kInputTimeoutMs, 10)) {
             Throw("ClickAt: another window covers the point (" + Utf8(ClassName(under)) + ")");
         }
     });
@@ -197,14 +223,28 @@ void ClickByMessage(HWND button)
 
 void PressKey(HWND topLevel, WORD vk, bool alt, const Effect& effect)
 {
-    std::vector<INPUT> batch;
-    if (alt)
-        batch.push_back(KeyInput(VK_MENU, false));
-    batch.push_back(KeyInput(vk, false));
-    batch.push_back(KeyInput(vk, true));
-    if (alt)
-        batch.push_back(KeyInput(VK_MENU, true));
-    SendToWindow(TopLevelOf(topLevel), batch, effect);
+    SendToWindow(TopLevelOf(topLevel), KeyBatch(vk, alt), effect);
+}
+
+bool WaitForKeyboard(HWND hwnd, DWORD timeoutMs, std::string* why)
+{
+    HWND top = TopLevelOf(hwnd);
+    std::string reason;
+    const bool has =
+        WaitUntil([&] { return (reason = KeyboardReason(top)).empty(); }, timeoutMs, 10);
+    if (!has && why != nullptr)
+        *why = reason;
+    return has;
+}
+
+void SendKey(WORD vk, bool alt)
+{
+    Send(KeyBatch(vk, alt));
+}
+
+void SendClick(POINT pt)
+{
+    Send(ClickBatch(pt));
 }
 
 void SysCommand(HWND hwnd, WPARAM code)

@@ -12,7 +12,9 @@
 //   no interpreter or console host is left in the prefix, the window is in front, its thread has
 //   the focus inside it), then sends each click or key as one SendInput batch. If the foreground
 //   changed around the batch, it waits until the target has taken everything from its queue and
-//   sends again only when the effect did not happen, so one Enter never acts twice.
+//   sends again only when the effect did not happen, so one Enter never acts twice. That brings the
+//   window to the front as no person can; SendKey and SendClick give input as a person does, to
+//   wherever the keyboard or the pointer is, once WaitForKeyboard has seen the window in front.
 // - Reading the system menu and the window icons needs uihook.dll, which the driver plants into the
 //   program under test with SetWindowsHookExW: Wine refuses GetSystemMenu/GetMenuItemCount on
 //   another process's window and answers WM_GETICON from another process with 0. The DLL is looked
@@ -207,13 +209,17 @@ private:
 
 // ---- input ----
 
+// How long input waits for its target to be ready for it. A wait ends as soon as the state holds,
+// so this only bounds a state that never comes; a loaded machine only makes it take longer.
+inline constexpr DWORD kInputTimeoutMs = 60000;
+
 // Waits until input for `hwnd`'s top-level window is safe: ConsoleProcesses() is empty, the window
 // is visible, enabled and answers messages, it is the foreground window (SetForegroundWindow is
 // asked again while it is not), and its thread's active window is it with the focus on it or one of
 // its children. Throws, saying which condition did not hold, if that is not so within `timeoutMs`.
-void WaitForInputReady(HWND hwnd, DWORD timeoutMs = 15000);
+void WaitForInputReady(HWND hwnd, DWORD timeoutMs = kInputTimeoutMs);
 // Brings `hwnd`'s top-level window to the foreground: WaitForInputReady.
-void BringToForeground(HWND hwnd, DWORD timeoutMs = 15000);
+void BringToForeground(HWND hwnd, DWORD timeoutMs = kInputTimeoutMs);
 
 // "The input took effect", asked after the input when the foreground changed around it. Empty: the
 // top-level window is gone, hidden or disabled (it closed or opened a modal window).
@@ -230,9 +236,26 @@ void Click(HWND control, const Effect& effect = {});
 void ClickAt(HWND topLevel, POINT pt, const Effect& effect = {});
 // Posts BM_CLICK to a button: no input, no foreground needed.
 void ClickByMessage(HWND button);
-// Real key press and release in one SendInput batch to `topLevel`; with `alt`, Alt is held around
-// it (Alt+F4: PressKey(w, VK_F4, true)).
+// Real key press and release in one SendInput batch to `topLevel`, brought to the front first
+// (WaitForInputReady); with `alt`, Alt is held around it (Alt+F4: PressKey(w, VK_F4, true)). For a
+// key as a person presses it, see SendKey.
 void PressKey(HWND topLevel, WORD vk, bool alt = false, const Effect& effect = {});
+
+// Input as a person gives it: a key goes where the keyboard is and a click where the pointer is.
+// Nothing is brought to the front, waited for or sent again; a test first waits for the state a
+// person would look for (WaitForKeyboard: the window is in front).
+
+// Waits, only looking, until `hwnd`'s top-level window is the foreground window, visible, enabled
+// and answering, with its thread's focus on it or one of its children: a key sent now reaches it.
+// False if that does not hold within `timeoutMs`; `why` (if given) then says what did not hold.
+bool WaitForKeyboard(HWND hwnd, DWORD timeoutMs, std::string* why = nullptr);
+// A real key press and release in one SendInput batch, to whatever has the keyboard; with `alt`,
+// Alt is held around it.
+void SendKey(WORD vk, bool alt = false);
+// A real left click (move, down, up in one SendInput batch) at screen point `pt`, to whatever
+// window is there; the system activates that window as it does for a person's click.
+void SendClick(POINT pt);
+
 // PostMessageW(WM_SYSCOMMAND, code, 0).
 void SysCommand(HWND hwnd, WPARAM code);
 // The screen point of the centre of the title bar's close box, found with WM_NCHITTEST probes

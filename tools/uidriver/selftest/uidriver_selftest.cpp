@@ -361,6 +361,7 @@ public:
                                  200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~Thief() { (void)DestroyWindow(m_hwnd); }
+    HWND Hwnd() const { return m_hwnd; }
     // Asked again while another window takes the foreground back (the program activates its main
     // dialog when the confirmation ends).
     void Steal() const
@@ -430,6 +431,49 @@ INSTANTIATE_TEST_SUITE_P(Input, ForegroundMoves, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "AfterTheKey" : "BeforeTheKey");
                          });
+
+// The centre of `control` on the screen.
+POINT CentreOf(HWND control)
+{
+    RECT r{};
+    EXPECT_TRUE(GetWindowRect(control, &r));
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A key as a person presses it goes where the keyboard is, however the test would like it to go; a
+// click brings the window under the pointer to the front, and then the key reaches that window.
+TEST_F(SelftestApp, KeyAndClickGoWhereTheKeyboardAndThePointerAre)
+{
+    HWND main = StartMain();
+    ASSERT_NE(main, nullptr);
+    std::string why;
+    ASSERT_TRUE(WaitForKeyboard(main, kWindowTimeoutMs, &why)) << why;
+
+    Thief thief;
+    thief.Steal();
+    // The thief stays in front: a short look is enough to see that the main dialog has no keyboard.
+    EXPECT_FALSE(WaitForKeyboard(main, 200, &why));
+    EXPECT_EQ(why, "the window is not in front");
+    SendKey(VK_ESCAPE);
+    MSG msg{};
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return PeekMessageW(&msg, thief.Hwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != FALSE;
+        },
+        kWindowTimeoutMs))
+        << "the key did not reach the window in front";
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_ESCAPE));
+    ASSERT_TRUE(WaitForQueueDrained(main));
+    EXPECT_FALSE(m_app.ExitCode().has_value()) << LogText();
+    EXPECT_FALSE(Logged("main command 2")) << LogText();
+
+    const POINT status = CentreOf(Child(main, IDC_SELFTEST_STATUS));
+    ASSERT_EQ(GetAncestor(WindowFromPoint(status), GA_ROOT), main);
+    SendClick(status);
+    ASSERT_TRUE(WaitForKeyboard(main, kWindowTimeoutMs, &why)) << why;
+    SendKey(VK_ESCAPE);
+    EXPECT_EQ(ExitCodeAfterExit(), 2u) << LogText();
+}
 
 // The program started through an interpreter that ends at once: the family still knows it, input
 // waits until the interpreter and its console host are gone, and the family ends with the program.
@@ -511,6 +555,27 @@ void ClickOk(HWND w)
 {
     Click(Child(w, IDC_SELFTEST_OK));
 }
+// As a person gives it: once the dialog is seen in front, to wherever the keyboard or pointer is.
+void WaitForTheKeyboard(HWND w)
+{
+    std::string why;
+    ASSERT_TRUE(WaitForKeyboard(w, kWindowTimeoutMs, &why)) << why;
+}
+void SendEnter(HWND w)
+{
+    WaitForTheKeyboard(w);
+    SendKey(VK_RETURN);
+}
+void SendAltF4(HWND w)
+{
+    WaitForTheKeyboard(w);
+    SendKey(VK_F4, true);
+}
+void SendClickOk(HWND w)
+{
+    WaitForTheKeyboard(w);
+    SendClick(CentreOf(Child(w, IDC_SELFTEST_OK)));
+}
 
 const ConfirmCase kConfirmCases[] = {
     {"Enter", PressEnter, 101, {"confirm command 1"}, {"confirm command 2"}},
@@ -526,6 +591,13 @@ const ConfirmCase kConfirmCases[] = {
      {"confirm nclbuttondown 20", "confirm syscommand F060", "confirm close", "confirm command 2"},
      {}},
     {"ClickOk", ClickOk, 102, {"confirm command 2"}, {"confirm close"}},
+    {"SendEnter", SendEnter, 101, {"confirm command 1"}, {"confirm command 2"}},
+    {"SendAltF4",
+     SendAltF4,
+     102,
+     {"confirm syscommand F060", "confirm close", "confirm command 2"},
+     {}},
+    {"SendClickOk", SendClickOk, 102, {"confirm command 2"}, {"confirm close"}},
 };
 
 class ConfirmInput : public SelftestApp, public ::testing::WithParamInterface<ConfirmCase> {};

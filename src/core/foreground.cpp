@@ -1,0 +1,10 @@
+#include "core/foreground.h"
+
+namespace zentile {
+
+bool ConfirmationTakesForeground(const void* foreground, bool confirmationShows) noexcept
+{
+    return confirmationShows && foreground == nullptr;
+}
+
+}  // namespace zentile

@@ -36,6 +36,16 @@ POINT CentreOf(HWND control)
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// Whether `upper` comes before `lower` in the order of the top-level windows, top first.
+bool Above(HWND upper, HWND lower)
+{
+    for (HWND w = ::GetWindow(upper, GW_HWNDNEXT); w != nullptr; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        if (w == lower)
+            return true;
+    }
+    return false;
+}
+
 bool InFront(HWND window)
 {
     return WaitUntil([&] { return ::GetForegroundWindow() == window; }, kStateTimeoutMs);
@@ -120,6 +130,9 @@ TEST(ConfirmationKeyboard, EnterWhileTheToolStillRunsWithItsConsoleOpenConfirms)
     std::string why;
     ASSERT_TRUE(WaitForKeyboard(joining.check, kStateTimeoutMs, &why)) << why;
     EXPECT_TRUE(::IsWindowVisible(joining.console));
+    // Topmost, the confirmation stays above the console in the window order. (On a display
+    // without a window manager Wine draws a window that shows later over it all the same.)
+    EXPECT_TRUE(Above(joining.check, joining.console));
     Screenshot(::GetDesktopWindow(), L"confirmation-over-console");
 
     PressWhenInFront(joining.check, VK_RETURN);

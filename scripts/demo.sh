@@ -42,14 +42,6 @@ other_window() { xdotool search --onlyvisible --class zentile.exe 2>/dev/null | 
 has_other_window() { [ -n "$(other_window "$1")" ]; }
 tool_logged() { grep -q "^$1" "$program/tools.log" 2>/dev/null; }
 exited() { ! kill -0 "$1" 2>/dev/null; }
-# No interpreter or console host of this demo's prefix is running.
-no_console() {
-  local pid
-  for pid in $(pgrep -f 'cmd\.exe|conhost\.exe' || true); do
-    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && return 1
-  done
-  return 0
-}
 
 headless=0
 if [ -z "${DISPLAY:-}" ] || ! xdotool getdisplaygeometry >/dev/null 2>&1; then
@@ -82,16 +74,13 @@ else
   import -window root -crop 820x400+0+0 "$demo/shots/1-main-dialog.png"
   echo "Pressing Enter on the main dialog: \"2X2\"."
   xdotool key --window "$main" Return
-  # The confirmation is up once a second window of the program shows, and input is
-  # safe once the tool's console window, which takes the foreground, has gone.
+  # The confirmation is up once a second window of the program shows. The tool's
+  # console window opens beside it without taking the keyboard, so Enter, sent to
+  # wherever the keyboard is, reaches the confirmation's default command.
   wait_for 100 has_other_window "$main" || true
   wait_for 200 tool_logged Gridweld.exe || true
-  wait_for 300 no_console || true
   import -window root "$demo/shots/2-countdown.png"
-  check=$(other_window "$main")
   echo "Pressing Enter on the confirmation: confirm the join."
-  # A click on its body gives it the keyboard; Enter then reaches its default command.
-  xdotool mousemove --window "${check:-$main}" 60 300 click 1
   xdotool key Return
   wait_for 200 exited "$zpid" || true
   wait_for 200 tool_logged Modeswap.exe || true

@@ -3,6 +3,7 @@
 #include "core/decimal.h"
 #include "core/error_texts.h"
 #include "core/ignore.h"
+#include "platform/scope_guard.h"
 
 namespace zentile {
 
@@ -13,11 +14,11 @@ std::wstring SystemErrorText(DWORD code)
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
     const DWORD length =
         ::FormatMessageW(flags, nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    // The system's buffer is freed also when the copy runs out of memory.
+    const ScopeGuard freeBuffer([buffer] { Ignore(::LocalFree(buffer)); });
     std::wstring text;
     if (length != 0 && buffer != nullptr)
         text.assign(buffer, length);
-    if (buffer != nullptr)
-        Ignore(::LocalFree(buffer));
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty())

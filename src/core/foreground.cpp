@@ -2,9 +2,19 @@
 
 namespace zentile {
 
-bool ConfirmationTakesForeground(const void* foreground, bool confirmationShows) noexcept
+bool ForegroundWatch::Check(void* foreground, bool confirmationShows, bool lastHolderShows) noexcept
 {
-    return confirmationShows && foreground == nullptr;
+    if (foreground != nullptr) {
+        m_lastHolder = foreground;
+        m_emptyChecks = 0;
+        return false;
+    }
+    if (m_emptyChecks < kEmptyChecksBeforeTaking)
+        ++m_emptyChecks;
+    if (!confirmationShows)
+        return false;
+    const bool holderClosed = m_lastHolder == nullptr || !lastHolderShows;
+    return holderClosed || m_emptyChecks >= kEmptyChecksBeforeTaking;
 }
 
 }  // namespace zentile

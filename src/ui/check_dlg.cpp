@@ -1,6 +1,5 @@
 #include "ui/check_dlg.h"
 
-#include "core/foreground.h"
 #include "core/ignore.h"
 
 // Command 1 (Enter, through the hidden default button "Wrong") has no row here:
@@ -40,6 +39,8 @@ void Check::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     const bool shows = ::IsWindowVisible(m_hWnd) != FALSE;
-    if (zentile::ConfirmationTakesForeground(::GetForegroundWindow(), shows))
+    const HWND holder = static_cast<HWND>(m_foreground.LastHolder());
+    const bool holderShows = holder != nullptr && ::IsWindowVisible(holder) != FALSE;
+    if (m_foreground.Check(::GetForegroundWindow(), shows, holderShows))
         zentile::Ignore(::SetForegroundWindow(m_hWnd));
 }

@@ -1,5 +1,6 @@
 // The always-on-top confirmation that counts down after "2X2".
 #pragma once
+#include "core/foreground.h"
 #include "platform/dialog.h"
 #include "ui/resource.h"
 
@@ -18,6 +19,8 @@ private:
     // The confirmation's own timer, not the countdown: it takes the foreground
     // back when no window has it, so that Enter reaches the confirmation.
     void OnTimer(UINT_PTR nIDEvent);
+
+    zentile::ForegroundWatch m_foreground;
 
     ZT_DECLARE_MESSAGE_MAP()
 };

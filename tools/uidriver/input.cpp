@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace uidriver {
 namespace {
@@ -71,8 +72,14 @@ std::string KeyboardReason(HWND top)
     if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored)) {
         return "the window does not answer messages";
     }
-    if (GetForegroundWindow() != top)
-        return kNotInFront;
+    if (const HWND front = GetForegroundWindow(); front != top) {
+        if (front == nullptr)
+            return std::string(kNotInFront) + ": no window has the foreground";
+        DWORD pid = 0;
+        GetWindowThreadProcessId(front, &pid);
+        return std::string(kNotInFront) + ": the foreground is a " + Utf8(ClassName(front)) +
+               " window of process id " + std::to_string(pid);
+    }
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) {
@@ -93,7 +100,7 @@ std::string NotReadyReason(HWND top)
                ")";
     }
     std::string reason = KeyboardReason(top);
-    if (reason == kNotInFront)
+    if (reason.starts_with(kNotInFront))
         (void)SetForegroundWindow(top);
     return reason;
 }
@@ -209,10 +216,7 @@ void ClickAt(HWND topLevel, POINT pt, const Effect& effect)
 
 void Click(HWND control, const Effect& effect)
 {
-    RECT r{};
-    if (!GetWindowRect(control, &r))
-        ThrowWin32("GetWindowRect(click target)");
-    ClickAt(TopLevelOf(control), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, effect);
+    ClickAt(TopLevelOf(control), CentreOf(control), effect);
 }
 
 void ClickByMessage(HWND button)
@@ -229,11 +233,25 @@ void PressKey(HWND topLevel, WORD vk, bool alt, const Effect& effect)
 bool WaitForKeyboard(HWND hwnd, DWORD timeoutMs, std::string* why)
 {
     HWND top = TopLevelOf(hwnd);
-    std::string reason;
-    const bool has =
-        WaitUntil([&] { return (reason = KeyboardReason(top)).empty(); }, timeoutMs, 10);
-    if (!has && why != nullptr)
-        *why = reason;
+    // The reasons in the order seen, newest first: a window that is gone in the end was kept
+    // from the keyboard by something else before.
+    constexpr std::size_t kShown = 4;
+    std::vector<std::string> reasons;
+    const bool has = WaitUntil(
+        [&] {
+            std::string now = KeyboardReason(top);
+            if (reasons.empty() || now != reasons.front())
+                reasons.insert(reasons.begin(), std::move(now));
+            if (reasons.size() > kShown)
+                reasons.pop_back();
+            return reasons.front().empty();
+        },
+        timeoutMs, 10);
+    if (!has && why != nullptr) {
+        *why = reasons.front();
+        for (std::size_t i = 1; i < reasons.size(); ++i)
+            *why += "; before that, " + reasons[i];
+    }
     return has;
 }
 

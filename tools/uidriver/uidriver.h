@@ -131,6 +131,8 @@ HWND Child(HWND parent, int id);
 // The window text via SendMessageTimeout(WM_GETTEXT); empty if the window does not answer in time.
 std::wstring WindowText(HWND hwnd, DWORD timeoutMs = 2000);
 std::wstring ClassName(HWND hwnd);
+// The screen point at the centre of `hwnd`. Throws if the window is gone.
+POINT CentreOf(HWND hwnd);
 
 struct MenuItem {
     UINT type = 0;      // MENUITEMINFOW::fType (MFT_SEPARATOR, MFT_STRING = 0, ...)

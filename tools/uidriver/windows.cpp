@@ -32,6 +32,14 @@ std::wstring ClassName(HWND hwnd)
     return std::wstring(buffer, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
+POINT CentreOf(HWND hwnd)
+{
+    RECT r{};
+    if (!GetWindowRect(hwnd, &r))
+        ThrowWin32("GetWindowRect(centre)");
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 std::wstring WindowText(HWND hwnd, DWORD timeoutMs)
 {
     DWORD_PTR length = 0;

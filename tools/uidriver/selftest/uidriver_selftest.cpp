@@ -432,14 +432,6 @@ INSTANTIATE_TEST_SUITE_P(Input, ForegroundMoves, ::testing::Bool(),
                              return std::string(info.param ? "AfterTheKey" : "BeforeTheKey");
                          });
 
-// The centre of `control` on the screen.
-POINT CentreOf(HWND control)
-{
-    RECT r{};
-    EXPECT_TRUE(GetWindowRect(control, &r));
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // A key as a person presses it goes where the keyboard is, however the test would like it to go; a
 // click brings the window under the pointer to the front, and then the key reaches that window.
 TEST_F(SelftestApp, KeyAndClickGoWhereTheKeyboardAndThePointerAre)
@@ -453,7 +445,9 @@ TEST_F(SelftestApp, KeyAndClickGoWhereTheKeyboardAndThePointerAre)
     thief.Steal();
     // The thief stays in front: a short look is enough to see that the main dialog has no keyboard.
     EXPECT_FALSE(WaitForKeyboard(main, 200, &why));
-    EXPECT_EQ(why, "the window is not in front");
+    EXPECT_EQ(why, "the window is not in front: the foreground is a " +
+                       Utf8(ClassName(thief.Hwnd())) + " window of process id " +
+                       std::to_string(GetCurrentProcessId()));
     SendKey(VK_ESCAPE);
     MSG msg{};
     ASSERT_TRUE(WaitUntil(

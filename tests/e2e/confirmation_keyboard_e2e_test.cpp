@@ -29,13 +29,6 @@ int SecondsLeft(HWND check)
     return seconds;
 }
 
-POINT CentreOf(HWND control)
-{
-    RECT r{};
-    EXPECT_TRUE(::GetWindowRect(control, &r));
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // Whether `upper` comes before `lower` in the order of the top-level windows, top first.
 bool Above(HWND upper, HWND lower)
 {
@@ -51,14 +44,15 @@ bool InFront(HWND window)
     return WaitUntil([&] { return ::GetForegroundWindow() == window; }, kStateTimeoutMs);
 }
 
-// "2X2", with the tools held, until the confirmation and the joining tool's console window show.
+// "2X2", with the tools held, until the confirmation and the joining tool's console window show
+// and the joining tool has run.
 // The main dialog is moved to the middle of the screen first, and the confirmation shows over
 // it: where they start, at the upper left, they cover the console window, which opens there too.
 struct Joining {
     HWND check = nullptr;
     HWND console = nullptr;
 };
-Joining Join(const Zentile& app, HWND main)
+Joining Join(const Zentile& app, HWND main, const ProgramDir& dir)
 {
     RECT r{};
     EXPECT_TRUE(::GetWindowRect(main, &r));
@@ -73,6 +67,8 @@ Joining Join(const Zentile& app, HWND main)
     Joining joining{app.WaitForConfirmation(), app.WaitForConsoleWindow()};
     std::printf("[ measured ] \"2X2\" to the console window shown: %.2f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count());
+    // A person answers once the picture has changed: the joining tool has run.
+    EXPECT_EQ(dir.WaitForRuns(1).size(), 1u);
     return joining;
 }
 
@@ -101,7 +97,7 @@ TEST(ConfirmationKeyboard, EnterAMomentAfterTheConsoleClosedConfirms)
         ProgramDir dir;
         dir.Write(L"info.ini", kSeparate);
         START_ZENTILE(app, main, dir, L"", dir.HeldTools());
-        const Joining joining = Join(app, main);
+        const Joining joining = Join(app, main, dir);
         ASSERT_NE(joining.check, nullptr);
         ASSERT_NE(joining.console, nullptr);
         if (c.userReadsTheConsole) {
@@ -124,7 +120,7 @@ TEST(ConfirmationKeyboard, EnterWhileTheToolStillRunsWithItsConsoleOpenConfirms)
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
     START_ZENTILE(app, main, dir, L"", dir.HeldTools());
-    const Joining joining = Join(app, main);
+    const Joining joining = Join(app, main, dir);
     ASSERT_NE(joining.check, nullptr);
     ASSERT_NE(joining.console, nullptr);
     std::string why;
@@ -151,7 +147,7 @@ TEST(ConfirmationKeyboard, AWindowTheUserClicksKeepsTheForeground)
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
     START_ZENTILE(app, main, dir, L"", dir.HeldTools());
-    const Joining joining = Join(app, main);
+    const Joining joining = Join(app, main, dir);
     ASSERT_NE(joining.check, nullptr);
     ASSERT_NE(joining.console, nullptr);
 

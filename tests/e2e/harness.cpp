@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
@@ -310,10 +311,35 @@ bool Zentile::Running() const
 
 void PressWhenInFront(HWND window, WORD vk, bool alt)
 {
-    std::string why;
-    if (!uidriver::WaitForKeyboard(window, kStateTimeoutMs, &why))
-        throw std::runtime_error("no key sent, the window does not have the keyboard: " + why);
-    uidriver::SendKey(vk, alt);
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        std::string why;
+        if (!uidriver::WaitForKeyboard(window, kStateTimeoutMs, &why))
+            throw std::runtime_error("no key sent, the window does not have the keyboard: " + why);
+        uidriver::SendKey(vk, alt);
+        if (!alt)
+            return;
+        // A window that has just taken the keyboard under Wine brings Wine's key state in line
+        // with the X server's, which knows nothing of sent keys, and so can let go of Alt before
+        // the key comes: Alt+F4 then arrives as F4 alone, which does nothing. A person whose
+        // Alt+F4 did nothing presses it again. Once the window's thread has taken everything from
+        // its queue, a window that still shows is one that the keys did not close.
+        const bool settled = uidriver::WaitUntil(
+            [&] {
+                if (!::IsWindow(window) || !::IsWindowVisible(window))
+                    return true;
+                const std::optional<DWORD> status = uidriver::QueueStatus(window, kStateTimeoutMs);
+                return status && (HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) == 0;
+            },
+            kStateTimeoutMs);
+        if (!settled)
+            throw std::runtime_error("the window's queue stays busy after the key");
+        if (!::IsWindow(window) || !::IsWindowVisible(window))
+            return;
+        if (attempt == kAttempts)
+            throw std::runtime_error("the key with Alt did nothing, however often it was pressed");
+        std::printf("[ measured ] the key with Alt did nothing and was pressed again\n");
+    }
 }
 
 POINT UncoveredPoint(HWND window)

@@ -117,7 +117,8 @@ private:
 
 // A key as a person presses it: once `window` is seen in front with the keyboard, a real key goes
 // to wherever the keyboard is; nothing is brought to the front. Throws, saying what did not hold,
-// when the window does not come to have the keyboard.
+// when the window does not come to have the keyboard. With `alt` the key is meant to close
+// `window` (Alt+F4), and it is pressed again while it did nothing, as a person would.
 void PressWhenInFront(HWND window, WORD vk, bool alt = false);
 
 // A point of `window` on the screen where nothing covers it, once there is one; throws when

@@ -70,6 +70,8 @@ TEST(Join, EachWayOutOfTheConfirmation)
             EXPECT_EQ(CountdownText(check), L"Count down 14 Sec, then resume");
             Screenshot(check, L"confirmation-countdown");
         }
+        // A person answers once the picture has changed: the joining tool has run.
+        ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
         switch (c.way) {
         case Way::Enter:
             PressWhenInFront(check, VK_RETURN);
@@ -198,6 +200,12 @@ TEST(Join, AConfirmationPushedOffEveryMonitorComesBack)
     RECT kept{};
     ::GetWindowRect(check, &kept);
     EXPECT_EQ(kept.left, 10);
+    // Under Wine, a window pushed off every monitor can lose the keyboard to the desktop on
+    // the way, and the confirmation leaves it there as it does after a click on the desktop:
+    // a person clicks the box that came back, then presses Esc.
+    const POINT message = CentreOf(Child(check, IDC_STATIC_MESSAGE));
+    ASSERT_EQ(::GetAncestor(::WindowFromPoint(message), GA_ROOT), check);
+    SendClick(message);
     PressWhenInFront(check, VK_ESCAPE);
     EXPECT_TRUE(app.WaitForExit());
 }
@@ -236,6 +244,7 @@ TEST(Launcher, ACmdExeInTheProgramOrCurrentDirectoryIsNeverRun)
     Click(Child(main, IDOK));
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);
+    ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
     PressWhenInFront(check, VK_RETURN);
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());

@@ -324,17 +324,7 @@ void PressWhenInFront(HWND window, WORD vk, bool alt)
         // the key comes: Alt+F4 then arrives as F4 alone, which does nothing. A person whose
         // Alt+F4 did nothing presses it again. Once the window's thread has taken everything from
         // its queue, a window that still shows is one that the keys did not close.
-        const bool settled = uidriver::WaitUntil(
-            [&] {
-                if (!::IsWindow(window) || !::IsWindowVisible(window))
-                    return true;
-                const std::optional<DWORD> status = uidriver::QueueStatus(window, kStateTimeoutMs);
-                return status && (HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) == 0;
-            },
-            kStateTimeoutMs);
-        if (!settled)
-            throw std::runtime_error("the window's queue stays busy after the key");
-        if (!::IsWindow(window) || !::IsWindowVisible(window))
+        if (uidriver::TookEffect(window, {}, kStateTimeoutMs))
             return;
         if (attempt == kAttempts)
             throw std::runtime_error("the key with Alt did nothing, however often it was pressed");

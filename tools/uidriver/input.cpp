@@ -110,32 +110,6 @@ bool Gone(HWND top)
     return !IsWindow(top) || !IsWindowVisible(top) || !IsWindowEnabled(top);
 }
 
-// After a batch during which the foreground changed: true if the input reached `top` (its effect
-// shows), false if it went elsewhere. The input reached `top` only if it was queued for it; once
-// its thread has taken all input and posted messages (an Alt+F4 posts its close command), whatever
-// reached it has acted.
-bool TookEffect(HWND top, const Effect& effect, DWORD timeoutMs)
-{
-    const auto happened = [&] { return effect ? effect() : Gone(top); };
-    bool result = false;
-    const bool decided = WaitUntil(
-        [&] {
-            if (happened() || !IsWindow(top))
-                return result = true;
-            const std::optional<DWORD> status = QueueStatus(top, 1000);
-            if (!status)
-                return false;
-            if ((HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) != 0)
-                return false;
-            result = happened() || !IsWindow(top);
-            return true;
-        },
-        timeoutMs, 10);
-    if (!decided)
-        Throw("input: cannot tell whether the input reached the window (its queue stays busy)");
-    return result;
-}
-
 std::mutex g_observerMutex;
 std::function<void(int, bool)> g_observer;
 
@@ -175,6 +149,28 @@ void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effec
 }
 
 }  // namespace
+
+bool TookEffect(HWND top, const Effect& effect, DWORD timeoutMs)
+{
+    const auto happened = [&] { return effect ? effect() : Gone(top); };
+    bool result = false;
+    const bool decided = WaitUntil(
+        [&] {
+            if (happened() || !IsWindow(top))
+                return result = true;
+            const std::optional<DWORD> status = QueueStatus(top, 1000);
+            if (!status)
+                return false;
+            if ((HIWORD(*status) & (QS_INPUT | QS_POSTMESSAGE)) != 0)
+                return false;
+            result = happened() || !IsWindow(top);
+            return true;
+        },
+        timeoutMs, 10);
+    if (!decided)
+        Throw("input: cannot tell whether the input reached the window (its queue stays busy)");
+    return result;
+}
 
 void WaitForInputReady(HWND hwnd, DWORD timeoutMs)
 {

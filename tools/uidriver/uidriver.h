@@ -232,6 +232,11 @@ using Effect = std::function<bool()>;
 // around a batch; empty (the default): nothing is called.
 void SetInputObserver(std::function<void(int attempt, bool sent)> observer);
 
+// After input: waits until `topLevel`'s thread has taken every input and posted message from its
+// queue (an Alt+F4 posts its close command), and so has acted on whatever input reached it. True if
+// `effect` then shows, or the window has gone; throws if its queue stays busy for `timeoutMs`.
+bool TookEffect(HWND topLevel, const Effect& effect, DWORD timeoutMs);
+
 // A real left click (move, down, up in one SendInput batch) at the centre of `control`.
 void Click(HWND control, const Effect& effect = {});
 // A real left click at screen point `pt`, which must lie on `topLevel` or one of its children.

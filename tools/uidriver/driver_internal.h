@@ -18,6 +18,11 @@ using Clock = std::chrono::steady_clock;
     throw std::runtime_error(Win32ErrorMessage(what, error));
 }
 
+// A window that did not answer a message within the time given: busy, hung, or gone meanwhile.
+struct NoAnswer : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] inline void Throw(const std::string& what)
 {
     throw std::runtime_error(what);

@@ -171,7 +171,7 @@ std::wstring QueryInProcess(HWND hwnd, unsigned code, DWORD timeoutMs)
     DWORD_PTR ignored = 0;
     if (!SendMessageTimeoutW(hwnd, queryMessage, code, reinterpret_cast<LPARAM>(replyWindow),
                              SMTO_ABORTIFHUNG, timeoutMs, &ignored)) {
-        ThrowWin32("SendMessageTimeoutW(in-process query)");
+        throw NoAnswer(Win32ErrorMessage("SendMessageTimeoutW(in-process query)", GetLastError()));
     }
     if (!reply.received) {
         Throw("QueryInProcess: the hook in the target did not answer (is " + Utf8(HookDllPath()) +
@@ -221,6 +221,8 @@ std::optional<DWORD> QueueStatus(HWND hwnd, DWORD timeoutMs)
     try {
         const std::wstring answer = QueryInProcess(hwnd, protocol::kQueryQueueStatus, timeoutMs);
         return static_cast<DWORD>(std::wcstoul(answer.c_str(), nullptr, 10));
+    } catch (const NoAnswer&) {
+        return std::nullopt;
     } catch (const std::runtime_error&) {
         if (!IsWindow(hwnd))
             return std::nullopt;

@@ -124,8 +124,9 @@ void Observe(int attempt, bool sent)
         observer(attempt, sent);
 }
 
-// Sends `batch` to `top` once it is ready for input; repeats it only when the foreground changed
-// around it and the input shows no effect, so it is never acted on twice.
+// Sends `batch` to `top` once it is ready for input; repeats it only when the input shows no effect
+// once `top` has taken everything from its queue, so it is never acted on twice. That is asked
+// also when `top` kept the foreground: under Wine a click or a key can come to nothing then too.
 void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effect,
                   const std::function<void()>& beforeEach = {})
 {
@@ -135,16 +136,12 @@ void SendToWindow(HWND top, const std::vector<INPUT>& batch, const Effect& effec
         if (beforeEach)
             beforeEach();
         Observe(attempt, false);
-        const HWND before = GetForegroundWindow();
         Send(batch);
         Observe(attempt, true);
-        const HWND after = GetForegroundWindow();
-        if (before == top && after == top)
-            return;
         if (TookEffect(top, effect, kInputTimeoutMs))
             return;
         if (attempt == kAttempts)
-            Throw("input: the window kept losing the foreground; input not delivered");
+            Throw("input: the input showed no effect, however often it was sent");
     }
 }
 

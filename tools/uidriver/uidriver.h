@@ -10,10 +10,10 @@
 //   SendMessageTimeout, the in-process queries through SendMessageTimeout too.
 // - Real input (Click, PressKey, ClickCloseBox) first waits until input is safe (WaitForInputReady:
 //   no interpreter or console host is left in the prefix, the window is in front, its thread has
-//   the focus inside it), then sends each click or key as one SendInput batch. If the foreground
-//   changed around the batch, it waits until the target has taken everything from its queue and
-//   sends again only when the effect did not happen, so one Enter never acts twice. That brings the
-//   window to the front as no person can; SendKey and SendClick give input as a person does, to
+//   the focus inside it), then sends each click or key as one SendInput batch. It then waits until
+//   the target has taken everything from its queue and sends again only when the effect did not
+//   happen, so one Enter never acts twice and a click that came to nothing is not lost. That brings
+//   the window to the front as no person can; SendKey and SendClick give input as a person does, to
 //   wherever the keyboard or the pointer is, once WaitForKeyboard has seen the window in front.
 // - Reading the system menu and the window icons needs uihook.dll, which the driver plants into the
 //   program under test with SetWindowsHookExW: Wine refuses GetSystemMenu/GetMenuItemCount on
@@ -223,8 +223,8 @@ void WaitForInputReady(HWND hwnd, DWORD timeoutMs = kInputTimeoutMs);
 // Brings `hwnd`'s top-level window to the foreground: WaitForInputReady.
 void BringToForeground(HWND hwnd, DWORD timeoutMs = kInputTimeoutMs);
 
-// "The input took effect", asked after the input when the foreground changed around it. Empty: the
-// top-level window is gone, hidden or disabled (it closed or opened a modal window).
+// "The input took effect", asked after each input batch. Empty: the top-level window is gone,
+// hidden or disabled (it closed or opened a modal window).
 using Effect = std::function<bool()>;
 
 // Called right before (sent = false) and right after (sent = true) each input batch, with the

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <stdexcept>
 
@@ -332,9 +333,12 @@ void PressWhenInFront(HWND window, WORD vk, bool alt)
     }
 }
 
-POINT UncoveredPoint(HWND window)
+namespace {
+
+// A grid over `window`, inside its frame: the first point where the window under it `fits`, once
+// there is one. Throws `none` when none comes.
+POINT GridPoint(HWND window, const std::function<bool(HWND under)>& fits, const char* none)
 {
-    // A grid over the window, inside its frame; the first point that is the window's own.
     POINT found{};
     const bool there = uidriver::WaitUntil(
         [&] {
@@ -345,7 +349,7 @@ POINT UncoveredPoint(HWND window)
                 for (int column = 1; column < 8; ++column) {
                     const POINT p{r.left + (r.right - r.left) * column / 8,
                                   r.top + (r.bottom - r.top) * row / 8};
-                    if (::GetAncestor(::WindowFromPoint(p), GA_ROOT) == window) {
+                    if (fits(::WindowFromPoint(p))) {
                         found = p;
                         return true;
                     }
@@ -355,8 +359,24 @@ POINT UncoveredPoint(HWND window)
         },
         kStateTimeoutMs);
     if (!there)
-        throw std::runtime_error("other windows cover every point of the window");
+        throw std::runtime_error(none);
     return found;
+}
+
+}  // namespace
+
+POINT UncoveredPoint(HWND window)
+{
+    return GridPoint(
+        window, [&](HWND under) { return ::GetAncestor(under, GA_ROOT) == window; },
+        "other windows cover every point of the window");
+}
+
+POINT PointBesideControls(HWND window)
+{
+    return GridPoint(
+        window, [&](HWND under) { return under == window; },
+        "other windows or the window's own controls cover every point of the window");
 }
 
 namespace {

@@ -124,6 +124,8 @@ void PressWhenInFront(HWND window, WORD vk, bool alt = false);
 // A point of `window` on the screen where nothing covers it, once there is one; throws when
 // none comes. A click there goes to the window.
 POINT UncoveredPoint(HWND window);
+// The same, away from the window's controls: a click there only brings the window to the front.
+POINT PointBesideControls(HWND window);
 
 // A window of the test's own, as another program's window on the desktop: shown where it is told,
 // without taking the foreground, on a thread of its own that keeps its messages going, so that a

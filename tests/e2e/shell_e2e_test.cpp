@@ -160,9 +160,14 @@ TEST(Shell, TwoCopiesRunSideBySide)
     START_ZENTILE(first, firstMain, dir);
     START_ZENTILE(second, other, dir);
     EXPECT_NE(other, first.Main(0));
+    // The copies look alike and open in the same place, and under Wine the foreground can end
+    // up with the desktop while they come and go: a person clicks the one they mean, beside its
+    // button, before pressing Esc.
+    SendClick(PointBesideControls(other));
     PressWhenInFront(other, VK_ESCAPE);
     EXPECT_TRUE(second.WaitForExit());
     EXPECT_TRUE(first.Running());
+    SendClick(PointBesideControls(firstMain));
     PressWhenInFront(firstMain, VK_ESCAPE);
     EXPECT_TRUE(first.WaitForExit());
 }

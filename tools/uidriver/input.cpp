@@ -43,11 +43,14 @@ std::vector<INPUT> KeyBatch(WORD vk, bool alt)
     return batch;
 }
 
-// A left click at `pt`: move, down, up.
+// A left click at `pt`: move, down, up. The down and the up carry the point too: under Wine the
+// pointer can be moved back between the inputs of a batch, when a program's X driver reports
+// where the X server's pointer still was, and a click then lands there (seen on a close box).
 std::vector<INPUT> ClickBatch(POINT pt)
 {
-    return {MouseInput(MOUSEEVENTF_MOVE, pt), MouseInput(MOUSEEVENTF_LEFTDOWN, pt),
-            MouseInput(MOUSEEVENTF_LEFTUP, pt)};
+    return {MouseInput(MOUSEEVENTF_MOVE, pt),
+            MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, pt),
+            MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, pt)};
 }
 
 void Send(const std::vector<INPUT>& batch)

@@ -12,6 +12,19 @@ ZT_BEGIN_MESSAGE_MAP(Check, zentile::CDialogBase)
 ZT_END_MESSAGE_MAP()
 // clang-format on
 
+namespace {
+// The tick count of the user's last input. One that cannot be read counts as input
+// just now: the confirmation then leaves every window that has the foreground.
+DWORD LastInput()
+{
+    LASTINPUTINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetLastInputInfo(&info) == FALSE)
+        return ::GetTickCount();
+    return info.dwTime;
+}
+}  // namespace
+
 BOOL Check::OnInitDialog()
 {
     zentile::Ignore(CDialogBase::OnInitDialog());
@@ -20,6 +33,7 @@ BOOL Check::OnInitDialog()
     // and Enter would dismiss instead of confirm. The focus rests on the message,
     // so Enter reaches the hidden default button and gives command 1.
     zentile::Ignore(::SetFocus(::GetDlgItem(m_hWnd, IDC_STATIC_MESSAGE)));
+    m_foreground.emplace(m_hWnd, LastInput());
     // Without it the confirmation only keeps the keyboard it was given; the timer
     // goes with the window.
     zentile::Ignore(
@@ -38,9 +52,16 @@ void Check::OnTimer(UINT_PTR nIDEvent)
         Default();
         return;
     }
-    const bool shows = ::IsWindowVisible(m_hWnd) != FALSE;
-    const HWND holder = static_cast<HWND>(m_foreground.LastHolder());
-    const bool holderShows = holder != nullptr && ::IsWindowVisible(holder) != FALSE;
-    if (m_foreground.Check(::GetForegroundWindow(), shows, holderShows))
+    if (!m_foreground)
+        return;
+    const HWND holder = static_cast<HWND>(m_foreground->LastHolder());
+    zentile::ForegroundSeen seen{};
+    seen.foreground = ::GetForegroundWindow();
+    seen.confirmationShows = ::IsWindowVisible(m_hWnd) != FALSE;
+    seen.lastHolderShows = holder != nullptr && ::IsWindowVisible(holder) != FALSE;
+    seen.lastInput = LastInput();
+    // Read after the input time, so that an input in between is not taken as old.
+    seen.now = ::GetTickCount();
+    if (m_foreground->ShouldTake(seen))
         zentile::Ignore(::SetForegroundWindow(m_hWnd));
 }

@@ -1,5 +1,7 @@
 // The always-on-top confirmation that counts down after "2X2".
 #pragma once
+#include <optional>
+
 #include "core/foreground.h"
 #include "platform/dialog.h"
 #include "ui/resource.h"
@@ -17,10 +19,12 @@ protected:
 private:
     void OnBnClickedCancel();
     // The confirmation's own timer, not the countdown: it takes the foreground
-    // back when no window has it, so that Enter reaches the confirmation.
+    // back from a window that took it by itself, and when no window has it, so
+    // that Enter reaches the confirmation.
     void OnTimer(UINT_PTR nIDEvent);
 
-    zentile::ForegroundWatch m_foreground;
+    // From the window's start: it knows the window and the input that opened it.
+    std::optional<zentile::ForegroundWatch> m_foreground;
 
     ZT_DECLARE_MESSAGE_MAP()
 };

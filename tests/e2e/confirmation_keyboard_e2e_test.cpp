@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
+#include <optional>
 
+#include "core/foreground.h"
 #include "harness.h"
 #include "ui/resource.h"
 
@@ -136,6 +139,83 @@ TEST(ConfirmationKeyboard, EnterWhileTheToolStillRunsWithItsConsoleOpenConfirms)
     ASSERT_EQ(dir.WaitForRuns(2).size(), 2u);
     EXPECT_EQ(dir.Finished(), 0);
     EXPECT_TRUE(::IsWindowVisible(joining.console));
+    dir.ReleaseTools();
+    ExpectConfirmed(app, dir);
+}
+
+// A console host that ignores the show command brings the tool's console window to the front by
+// itself while the box counts, with no input: the box takes the keyboard back, and Enter pressed
+// where the keyboard is confirms.
+TEST(ConfirmationKeyboard, EnterAfterTheConsoleTookTheKeyboardByItselfConfirms)
+{
+    ProgramDir dir;
+    dir.Write(L"info.ini", kSeparate);
+    START_ZENTILE(app, main, dir, L"", dir.HeldToolsTakingForeground());
+    const Joining joining = Join(app, main, dir);
+    ASSERT_NE(joining.check, nullptr);
+    ASSERT_NE(joining.console, nullptr);
+    std::string why;
+    ASSERT_TRUE(WaitForKeyboard(joining.check, kStateTimeoutMs, &why)) << why;
+
+    // Under Wine the pointer events that X sends for a window appearing or moving under a pointer
+    // that did not move count as input, as a person's hand on the mouse does. The pointer rests
+    // where "2X2" was clicked, in the middle of the screen, off the console window at the upper
+    // left, so the console takes the foreground with no input at all.
+    POINT pointer{};
+    RECT console{};
+    ASSERT_TRUE(::GetCursorPos(&pointer));
+    ASSERT_TRUE(::GetWindowRect(joining.console, &console));
+    ASSERT_FALSE(::PtInRect(&console, pointer));
+
+    // The box takes the last input (the click on "2X2", and the pointer events of the box showing
+    // under the pointer) as its own at a check that finds it in front with that input settled.
+    // The console takes the keyboard once the box has made such a check: the input has settled
+    // with the box in front, and a tick of its check timer that came due after that has been
+    // taken from its queue.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            LASTINPUTINFO input{sizeof input, 0};
+            return ::GetForegroundWindow() == joining.check && ::GetLastInputInfo(&input) &&
+                   ::GetTickCount() - input.dwTime >=
+                       zentile::kInputSettledMs + zentile::kForegroundCheckMs;
+        },
+        kStateTimeoutMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const std::optional<DWORD> queue = QueueStatus(joining.check);
+            return queue && (HIWORD(*queue) & QS_TIMER) == 0;
+        },
+        kStateTimeoutMs));
+    ASSERT_EQ(::GetForegroundWindow(), joining.check);
+
+    dir.AskToolToTakeForeground();
+    // The foreground is read every millisecond: the console has it only for a moment.
+    bool consoleSeen = false;
+    DWORD backAt = 0;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const HWND front = ::GetForegroundWindow();
+            consoleSeen = consoleSeen || front == joining.console;
+            if (front != joining.check || !(consoleSeen || dir.ForegroundTaken()))
+                return false;
+            backAt = ::GetTickCount();
+            return true;
+        },
+        kStateTimeoutMs, 1))
+        << "the tool logged " << Narrow(dir.ForegroundTaken().value_or(L"nothing"))
+        << ", the console was seen in front: " << consoleSeen
+        << ", in front now: " << Narrow(ClassName(::GetForegroundWindow()));
+    const std::optional<std::wstring> taken = dir.ForegroundTaken();
+    ASSERT_TRUE(taken);
+    const DWORD takenAt = static_cast<DWORD>(std::wcstoul(taken->c_str(), nullptr, 10));
+    ASSERT_NE(takenAt, 0u) << Narrow(*taken);
+    std::printf("[ measured ] the console taking the foreground by itself to the confirmation "
+                "having it again: %lu ms\n",
+                static_cast<unsigned long>(backAt - takenAt));
+    Screenshot(::GetDesktopWindow(), L"confirmation-took-the-keyboard-back");
+
+    PressWhenInFront(joining.check, VK_RETURN);
+    ASSERT_EQ(dir.WaitForRuns(2).size(), 2u);
     dir.ReleaseTools();
     ExpectConfirmed(app, dir);
 }

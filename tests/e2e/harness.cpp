@@ -157,6 +157,27 @@ void ProgramDir::ReleaseTools() const
     Write(L"tools.release", "");
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> ProgramDir::HeldToolsTakingForeground() const
+{
+    auto env = HeldTools();
+    env.emplace_back(L"ZENTILE_DOUBLE_FRONT", File(L"tools.front"));
+    return env;
+}
+
+void ProgramDir::AskToolToTakeForeground() const
+{
+    Write(L"tools.front", "");
+}
+
+std::optional<std::wstring> ProgramDir::ForegroundTaken() const
+{
+    for (const auto& fields : LogLines(*this)) {
+        if (fields.size() == 3 && fields[1] == L"#front")
+            return fields[2];
+    }
+    return std::nullopt;
+}
+
 Zentile::Zentile(const ProgramDir& dir, const std::wstring& args, const Environment& env)
     : m_dir(&dir), m_ownCwd(std::make_unique<TempDir>(L"elsewhere")), m_cwd(m_ownCwd->Path())
 {

@@ -60,6 +60,15 @@ public:
     // ReleaseTools: the test, not a clock, decides when the tools are done.
     std::vector<std::pair<std::wstring, std::wstring>> HeldTools() const;
     void ReleaseTools() const;
+    // The same, and the first held tool asked with AskToolToTakeForeground brings its console
+    // window to the front by itself, with no input, as a console host that ignores the show
+    // command does.
+    std::vector<std::pair<std::wstring, std::wstring>> HeldToolsTakingForeground() const;
+    void AskToolToTakeForeground() const;
+    // Once the asked tool has logged it: the tick count (GetTickCount) at which its console
+    // window had the foreground, or the reason why it did not come to have it. Nothing yet
+    // while it has logged neither.
+    std::optional<std::wstring> ForegroundTaken() const;
 };
 
 // What the doubles were started with, as "Tool args" items.

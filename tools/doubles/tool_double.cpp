@@ -4,7 +4,12 @@
 // tabs, in UTF-8. With ZENTILE_DOUBLE_SHOW=1 it also shows what it was given.
 // With ZENTILE_DOUBLE_HOLD naming a file, it stays, as a slow tool would, until
 // that file exists, and then appends "<name>\t#done": the test decides when the
-// tool is done, not a clock.
+// tool is done, not a clock. While it is held, with ZENTILE_DOUBLE_FRONT naming a
+// file, it brings its console window to the front once that file exists, as a
+// console host that ignores the show command does, with no input, and then
+// appends "<name>\t#front\t<tick count>" when the console had the foreground (or
+// a reason in place of the tick count); it removes the file, so the next double
+// started does not do the same.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -38,6 +43,33 @@ void AppendLine(const std::wstring& logPath, const std::string& line)
     }
 }
 
+std::wstring Variable(const wchar_t* name)
+{
+    std::wstring value(32768, L'\0');
+    value.resize(::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+    return value;
+}
+
+// The console window of the interpreter that started this double: it takes the
+// foreground as its host would. A tool's own SetForegroundWindow succeeds at once,
+// and the window becomes the foreground a moment later.
+std::string TakeForeground()
+{
+    HWND console = ::GetConsoleWindow();
+    if (console == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS))
+        console = ::GetConsoleWindow();
+    if (console == nullptr)
+        return "no console window";
+    if (!::SetForegroundWindow(console))
+        return "SetForegroundWindow refused";
+    for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (::GetForegroundWindow() == console)
+            return std::to_string(::GetTickCount());
+        ::Sleep(1);
+    }
+    return "the console window never had the foreground";
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
@@ -64,12 +96,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::wstring line = name + L'\t' + args + L'\t' + ::GetCommandLineW() + L'\t' + cwd;
     AppendLine(dir + L"\\tools.log", Utf8(line) + "\r\n");
 
-    std::wstring hold(32768, L'\0');
-    hold.resize(::GetEnvironmentVariableW(L"ZENTILE_DOUBLE_HOLD", hold.data(),
-                                          static_cast<DWORD>(hold.size())));
+    const std::wstring hold = Variable(L"ZENTILE_DOUBLE_HOLD");
+    const std::wstring front = Variable(L"ZENTILE_DOUBLE_FRONT");
     if (!hold.empty()) {
-        while (::GetFileAttributesW(hold.c_str()) == INVALID_FILE_ATTRIBUTES)
+        while (::GetFileAttributesW(hold.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            if (!front.empty() && ::DeleteFileW(front.c_str()))
+                AppendLine(dir + L"\\tools.log",
+                           Utf8(name) + "\t#front\t" + TakeForeground() + "\r\n");
             ::Sleep(20);
+        }
         AppendLine(dir + L"\\tools.log", Utf8(name) + "\t#done\r\n");
     }
 

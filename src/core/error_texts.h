@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/replace_check.h"
+#include "core/replace_obstacle.h"
 
 namespace zentile {
 
@@ -30,19 +30,19 @@ std::wstring CannotStartText(std::wstring_view interpreter, std::wstring_view pa
 std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason);
 
 // The refusal before "2X2" or "Resume" starts anything: info.ini in `folder`
-// cannot record the outcome, the reason, what the user can do about `obstacle`,
-// and that nothing was started.
+// cannot record the outcome, the reason, what the user can do about `obstacle`
+// where its error code establishes the cause, and that nothing was started.
 std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder,
                               std::wstring_view reason);
 
-// What was done to the monitors when its write of Combo failed.
+// What Zentile started for the monitors when its write of Combo failed.
 enum class WallChange {
     Joined,              // "2X2"
     Separated,           // "Resume"
     SeparatedAtTimeout,  // the countdown ran out
 };
 
-// What was done but could not be recorded in info.ini in `folder`, the reason,
+// What was started but could not be recorded in info.ini in `folder`, the reason,
 // and the button that the next start shows: the resume button when
 // `recordsJoined`, which is what the file still records, else the join button.
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,

@@ -48,7 +48,7 @@ PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_v
     const std::wstring keyText(key);
     const std::wstring valueText(value);
     try {
-        return PrepareReplacement(
+        return PreparedProfileWrite(PrepareReplacement(
             path,
             [&](ReplacementSink& copy) {
                 std::string bytes;
@@ -69,7 +69,7 @@ PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_v
                                                         copyPath.c_str()) != FALSE;
                 });
             },
-            UniqueHandle(), steps);
+            UniqueHandle(), steps));
     } catch (const ReplacementRefused& e) {
         return PreparedProfileWrite(e.Obstacle(), e.Code());
     }

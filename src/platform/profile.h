@@ -18,7 +18,7 @@ std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section
 // it for the rename that puts it in place, or the reason why there is none.
 class PreparedProfileWrite {
 public:
-    PreparedProfileWrite(PreparedReplacement copy) noexcept : m_copy(std::move(copy)) {}
+    explicit PreparedProfileWrite(PreparedReplacement copy) noexcept : m_copy(std::move(copy)) {}
     PreparedProfileWrite(ReplaceObstacle obstacle, std::uint32_t error) noexcept
         : m_obstacle(obstacle), m_error(error)
     {

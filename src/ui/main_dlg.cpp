@@ -231,13 +231,19 @@ void CZentileDlg::OnBnClickedResume()
         OnCancel();
         return;
     }
-    Separate(false, combo);
+    Separate(&combo);
 }
 
-void CZentileDlg::Separate(bool timedOut, PreparedProfileWrite& combo)
+void CZentileDlg::Separate(PreparedProfileWrite* prepared)
 {
-    if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir))
-        Tell(m_record.Separated(timedOut, CommitCombo(combo)));
+    if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir)) {
+        if (prepared != nullptr) {
+            Tell(m_record.Separated(false, CommitCombo(*prepared)));
+        } else {
+            PreparedProfileWrite combo = PrepareCombo(kComboSeparate);
+            Tell(m_record.Separated(true, CommitCombo(combo)));
+        }
+    }
     OnCancel();
 }
 
@@ -255,9 +261,10 @@ void CZentileDlg::OnTimer(UINT_PTR nIDEvent)
         Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
         g_dlgCheck.Cancel();
         // The countdown is the safety net for a picture that nobody can see: it
-        // separates even when that cannot be recorded, and says so.
-        PreparedProfileWrite combo = PrepareCombo(kComboSeparate);
-        Separate(true, combo);
+        // separates even when that cannot be recorded, and says so. Nothing is
+        // refused, so the separation starts first and is not held up by a
+        // record that waits for another program's hold.
+        Separate(nullptr);
     }
     Default();
 }

@@ -47,8 +47,10 @@ private:
     std::wstring Refusal(const zentile::PreparedProfileWrite& combo) const;
     // Puts the prepared record in place once its tool has started.
     zentile::ComboWrite CommitCombo(zentile::PreparedProfileWrite& combo) const;
-    // Starts the separation and records it with `combo`, then ends the program.
-    void Separate(bool timedOut, zentile::PreparedProfileWrite& combo);
+    // Starts the separation and records it with `prepared`, then ends the
+    // program. Without one, the countdown ran out: the record is made once the
+    // separation has started.
+    void Separate(zentile::PreparedProfileWrite* prepared);
     // An error box with `text`, when there is one.
     void Tell(const std::wstring& text) const;
 

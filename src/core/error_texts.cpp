@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "core/decimal.h"
+
 namespace zentile {
 
 namespace {
@@ -56,6 +58,21 @@ std::wstring_view WhatWasDone(WallChange change)
 }
 
 }  // namespace
+
+std::wstring NoOwnPathText(std::wstring_view reason)
+{
+    return Concat({L"Zentile could not find its own path.", kParagraph, reason});
+}
+
+std::wstring NoSystemDirectoryText(std::wstring_view reason)
+{
+    return Concat({L"Zentile could not find the system directory.", kParagraph, reason});
+}
+
+std::wstring UnknownSystemErrorText(std::uint32_t code)
+{
+    return Concat({L"System error ", DecimalText(code), L"."});
+}
 
 std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir)
 {

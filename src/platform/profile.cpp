@@ -52,7 +52,9 @@ PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_v
             path,
             [&](ReplacementSink& copy) {
                 std::string bytes;
-                UniqueHandle current = OpenForReplacement(path, FILE_SHARE_READ | FILE_SHARE_WRITE);
+                // Read beside the preparation's hold, which writes.
+                UniqueHandle current =
+                    OpenForReplacement(path, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ);
                 if (current) {
                     if (!ReadAll(current.Get(), bytes))
                         throw RewriteError(path, LastErrorOr(ERROR_READ_FAULT));

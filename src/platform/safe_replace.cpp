@@ -184,6 +184,11 @@ private:
     std::vector<char> m_buffer;
 };
 
+bool IsHeld(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 bool IsDiskFull(DWORD error)
 {
     return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
@@ -197,7 +202,7 @@ ReplaceObstacle OriginalObstacle(const std::wstring& path, DWORD error)
         return ReplaceObstacle::FileIsAFolder;
     if (error == ERROR_ACCESS_DENIED)
         return ReplaceObstacle::FileNotWritable;
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    if (IsHeld(error))
         return ReplaceObstacle::FileInUse;
     return IsDiskFull(error) ? ReplaceObstacle::DiskFull : ReplaceObstacle::Unexplained;
 }
@@ -208,17 +213,36 @@ ReplaceObstacle CopyObstacle(DWORD error)
     return IsDiskFull(error) ? ReplaceObstacle::DiskFull : ReplaceObstacle::Unexplained;
 }
 
-// Opens the original as the rename over it needs, and closes it again. A hold
-// that ends soon is given the time to end; only a failed open waits.
-void ProbeOriginal(const std::wstring& path, ReplaceSteps& steps)
+// The original from the preparation until the rename: written by nobody else,
+// so that no change made meanwhile is lost under the copy, and read by anyone.
+// Holding deletion as well would refuse the profile functions' reads, which do
+// not share it.
+UniqueHandle OpenHold(const std::wstring& path)
+{
+    return UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Opens the original as the rename over it needs, and then holds it (OpenHold);
+// an invalid handle for a file that does not exist yet. A hold by another
+// program that ends soon is given the time to end; only a failed open waits.
+UniqueHandle HoldOriginal(const std::wstring& path, ReplaceSteps& steps)
 {
     for (int attempt = 1;; ++attempt) {
-        UniqueHandle original;
-        const DWORD error = steps.OpenOriginal(path, original);
-        if (error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND)
-            return;  // a missing file is made by the rename, as a new one
-        const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-        if (!held || attempt == kHeldTries)
+        DWORD error = ERROR_SUCCESS;
+        {
+            UniqueHandle probe;
+            error = steps.OpenOriginal(path, probe);
+        }
+        if (error == ERROR_FILE_NOT_FOUND)
+            return UniqueHandle();  // the rename makes it, as a new file
+        if (error == ERROR_SUCCESS) {
+            UniqueHandle hold = OpenHold(path);
+            if (hold)
+                return hold;
+            error = LastErrorOr(ERROR_OPEN_FAILED);
+        }
+        if (!IsHeld(error) || attempt == kHeldTries)
             throw ReplacementRefused(path, OriginalObstacle(path, error), error);
         steps.WaitForHolder(kHeldPauseMs);
     }
@@ -372,7 +396,7 @@ PreparedReplacement PrepareReplacement(const std::wstring& path, const Replaceme
     // A refusal is found before the copy is made, so that it leaves nothing of
     // the user's changed, not even the folder's time stamp.
     if (!original)
-        ProbeOriginal(path, steps);
+        original = HoldOriginal(path, steps);
 
     UniqueHandle file;
     std::wstring tempPath;

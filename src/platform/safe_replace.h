@@ -105,7 +105,8 @@ private:
     std::wstring m_copyPath;
     // Held from its creation until after its rename (see OpenHeld).
     UniqueHandle m_copy;
-    // The caller's hold on the original, closed only right before the rename.
+    // The hold on the original (the caller's, or the preparation's), closed
+    // only right before the rename.
     UniqueHandle m_original;
 };
 
@@ -115,8 +116,9 @@ private:
 //  - unless the caller holds it as `original`, the file, where there is one,
 //    is opened as ReplaceSteps::OpenOriginal opens it, to find a refusal or a
 //    holder before anything is made: a hold that ends within about half a
-//    second is waited for. The open is closed again before `fill` runs, so
-//    that other programs may read the file while the copy is made;
+//    second is waited for. From then until the rename the file is held so
+//    that nobody else writes it, while other programs, the profile functions
+//    included, may read it;
 //  - `fill` writes to a new temporary file beside `path`, which is flushed and
 //    given the file's attributes and security.
 // Any failure leaves `path` exactly as it was and removes the temporary file;

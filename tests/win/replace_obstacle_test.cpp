@@ -273,7 +273,7 @@ TEST(ReplaceObstacle, ARefusedRenameLeavesTheFileAndNoCopy)
 
 // Another copy of Zentile starting meanwhile reads info.ini with the profile
 // functions: a read that ends soon is waited for, and a read while the copy is
-// made still gets the file's values.
+// made or waits still gets the file's values. Writing waits for the rename.
 TEST(ReplaceObstacle, OtherProgramsMayReadTheFileWhileItsCopyIsMade)
 {
     TempDir dir;
@@ -292,5 +292,12 @@ TEST(ReplaceObstacle, OtherProgramsMayReadTheFileWhileItsCopyIsMade)
     EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::None) << combo.Error();
     EXPECT_EQ(steps.waits, 1) << "the read was waited for once";
     EXPECT_EQ(countSeen, 2u) << "the file's value, not the default";
+    // Until the rename nobody else writes the file, so that no change made
+    // meanwhile is lost under the copy; reading it still works.
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Main", L"COUNT", 7, ini.c_str()), 2u);
+    const UniqueHandle writer(::CreateFileW(ini.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(writer.Valid()) << "another program may not write it meanwhile";
     EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
 }

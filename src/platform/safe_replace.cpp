@@ -137,7 +137,7 @@ public:
     void Finish()
     {
         Drain();
-        Check(m_steps.Flush(m_file.Get()));
+        FailOnError(m_steps.Flush(m_file.Get()));
     }
 
     void Close() noexcept { m_file.Reset(); }
@@ -154,7 +154,7 @@ private:
         while (size > 0) {
             const auto chunk = static_cast<DWORD>(std::min(size, kLargestWrite));
             DWORD written = 0;
-            Check(m_steps.Write(m_file.Get(), data, chunk, written));
+            FailOnError(m_steps.Write(m_file.Get(), data, chunk, written));
             if (written == 0)
                 Fail(ERROR_WRITE_FAULT);
             data += written;
@@ -169,7 +169,7 @@ private:
         m_buffer.clear();
     }
 
-    void Check(DWORD error) const
+    void FailOnError(DWORD error) const
     {
         if (error != ERROR_SUCCESS)
             Fail(error);

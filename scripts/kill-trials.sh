@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Kills the real Zentile.exe under Wine at moments spread over a layout rewrite
-# and over a settings write, and checks after every kill that no user file is
-# lost or half-written: the layout file holds the whole old or the whole new
+# Kills the real Zentile.exe under Wine at moments spread over a layout rewrite,
+# over a settings write, and over "2X2" from the preparation of its record through
+# the tool's start to the rename, and checks after every kill that no user file
+# is lost or half-written: the layout file holds the whole old or the whole new
 # file, info.ini is never empty or partial, and the next start completes the
-# rewrite and leaves no temporary file behind.
+# rewrite (or makes its own record) and leaves no temporary file behind.
 #   scripts/kill-trials.sh [TRIALS] [TAIL_MB]
-# TRIALS (default 16) alternate between the two kinds; TAIL_MB (default 64) is
+# TRIALS (default 18) take the three kinds in turn; TAIL_MB (default 64) is
 # the size of the layout file's tail, which makes the rewrite last long enough
 # to be hit. Prints one summary line and exits non-zero on any bad outcome.
 # ZENTILE_WINE_STATE names the folder of the Wine prefix (default build/kill-trials);
 # ZENTILE_EXE the exe (default build/release/tree/Zentile.exe, the shipped one).
 set -u
-trials=${1:-16}
+trials=${1:-18}
 tail_mb=${2:-64}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 exe=${ZENTILE_EXE:-$repo/build/release/tree/Zentile.exe}
@@ -28,6 +29,10 @@ mkdir -p "$work/ref" "$work/prog" "$TMPDIR"
 prog="$work/prog"
 ref="$work/ref"
 cp "$exe" "$prog/Zentile.exe"
+doubles=${ZENTILE_DOUBLES:-$repo/build/win/doubles}
+[ -f "$doubles/Gridweld.exe" ] || { echo "no $doubles/Gridweld.exe: run scripts/build.sh first" >&2; exit 2; }
+# The join's tool, a double that only logs its start beside itself.
+cp "$doubles/Gridweld.exe" "$prog/Gridweld.exe"
 
 # Reference files: each kind starts from an "old" layout file and info.ini and
 # must end with the "new" ones. The monitor numbers reverse the four tiles; the
@@ -51,6 +56,12 @@ printf "$heads_new" >"$ref/settings.A1.new"
 for kind in layout settings; do
   sed 's/^SETTING=1\r$/SETTING=0\r/' "$ref/$kind.ini.old" >"$ref/$kind.ini.new"
 done
+# Kind "combo": no rewrite; "2X2" records Combo=1 in the big info.ini. Its new
+# info.ini is what the platform's profile write makes of it, taken from the
+# first calibration start. The layout files stay as they are.
+cp "$ref/settings.ini.new" "$ref/combo.ini.old"
+cp "$ref/settings.A1.new" "$ref/combo.A1.old"
+cp "$ref/settings.A1.new" "$ref/combo.A1.new"
 rm -f "$ref/tail" "$ref/tail-head.txt"
 
 # The prefix is bound to the display its server started with.
@@ -105,20 +116,36 @@ wait_for_dialog() {
 }
 
 # Waits until the started program has made its first temporary file; false if
-# it ends or shows its dialog first.
+# it ends or shows its dialog first (for "combo" the dialog shows already).
 wait_for_temporary() {
   local deadline=$((SECONDS + 120)) polls=0
   while [ $SECONDS -lt $deadline ]; do
     [ -n "$(compgen -G "$prog/~zentile-*.tmp")" ] && return 0
     alive || return 1
-    [ $((++polls % 50)) -eq 0 ] && [ -n "$(xdotool search --onlyvisible --pid "$zpid" 2>/dev/null)" ] && return 1
+    [ "${1:-}" != combo ] && [ $((++polls % 50)) -eq 0 ] && [ -n "$(xdotool search --onlyvisible --pid "$zpid" 2>/dev/null)" ] && return 1
     sleep 0.002
   done
   return 1
 }
 
+# Presses Enter in the main dialog, whose default button is "2X2" (or "Resume"
+# when info.ini records the wall as joined).
+press_enter() {
+  local w
+  w=$(xdotool search --onlyvisible --pid "$zpid" 2>/dev/null | head -1)
+  [ -n "$w" ] && xdotool key --window "$w" Return
+}
+
+# Starts Zentile.exe for a trial of `kind`; for "combo", presses "2X2" once its
+# dialog shows. False when the combo start never shows its dialog.
+start_kind() {
+  start
+  [ "$1" = combo ] || return 0
+  wait_for_dialog && press_enter
+}
+
 reset() {
-  rm -f "$prog"/~zentile-*.tmp
+  rm -f "$prog"/~zentile-*.tmp "$prog/tools.log"
   cp "$ref/$1.A1.old" "$prog/A1.txt"
   cp "$ref/$1.ini.old" "$prog/info.ini"
 }
@@ -129,13 +156,21 @@ now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
 # median of three starts that are not killed (the first one also warms the
 # caches); the kills are spread over it.
 declare -A span
-for kind in layout settings; do
+for kind in layout settings combo; do
   spans=()
-  for _ in 1 2 3; do
+  for c in 1 2 3; do
     reset "$kind"
-    start
-    wait_for_temporary || { echo "$kind: no temporary file seen in a calibration start" >&2; exit 1; }
+    start_kind "$kind" || { echo "$kind: no dialog in a calibration start" >&2; exit 1; }
+    wait_for_temporary "$kind" || { echo "$kind: no temporary file seen in a calibration start" >&2; exit 1; }
     t0=$(now_ms)
+    if [ "$kind" = combo ] && [ "$c" = 1 ]; then
+      while cmp -s "$prog/info.ini" "$ref/combo.ini.old" || [ -n "$(compgen -G "$prog/~zentile-*.tmp")" ]; do
+        alive || break
+        sleep 0.002
+      done
+      cp "$prog/info.ini" "$ref/combo.ini.new"
+      grep -q $'^Combo=1\r$' "$ref/combo.ini.new" || { echo "combo: 2X2 recorded no Combo=1" >&2; exit 1; }
+    fi
     until cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; do
       alive || break
       sleep 0.002
@@ -149,20 +184,21 @@ for kind in layout settings; do
     stop
   done
   span[$kind]=$(printf '%s\n' "${spans[@]}" | sort -n | sed -n 2p)
-  echo "calibration $kind: ${spans[*]} ms from the first temporary file to the settings write; median ${span[$kind]} ms"
+  echo "calibration $kind: ${spans[*]} ms from the first temporary file to the write of info.ini; median ${span[$kind]} ms"
 done
 
 old=0 new=0 missing=0 corrupt=0 ini_old=0 ini_new=0 ini_empty=0 ini_partial=0
-left_after_kill=0 left_after_next=0 completed=0 bad=0
+left_after_kill=0 left_after_next=0 completed=0 prepared=0 bad=0
+kinds=(layout settings combo)
 for i in $(seq 0 $((trials - 1))); do
-  if [ $((i % 2)) -eq 0 ]; then kind=layout; else kind=settings; fi
-  # Moments from the first temporary file to a little past the settings write.
-  n=$(( (trials + 1 - i % 2) / 2 ))
-  k=$((i / 2))
+  kind=${kinds[$((i % 3))]}
+  # Moments from the first temporary file to a little past the write of info.ini.
+  n=$(( (trials + 2 - i % 3) / 3 ))
+  k=$((i / 3))
   delay_ms=$(( span[$kind] * 115 * (2 * k + 1) / (200 * n) ))
   reset "$kind"
-  start
-  wait_for_temporary
+  start_kind "$kind" || { echo "trial $((i + 1)) ($kind): no dialog" >&2; bad=1; stop; continue; }
+  wait_for_temporary "$kind"
   sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
   stop
 
@@ -177,10 +213,34 @@ for i in $(seq 0 $((trials - 1))); do
   else ini_partial=$((ini_partial + 1)); what="$what, info.ini partial"; bad=1; fi
   l=$(leftovers)
   left_after_kill=$((left_after_kill + l))
+  # A kill between the preparation and the rename leaves the complete copy.
+  if [ "$kind" = combo ] && [ "$l" -eq 1 ] && cmp -s "$prog"/~zentile-*.tmp "$ref/combo.ini.new"; then
+    prepared=$((prepared + 1)); what="$what, killed with the copy prepared"
+  fi
 
-  # The next start must finish the job and clear what the killed one left.
-  start
-  if wait_for_dialog && cmp -s "$prog/A1.txt" "$ref/$kind.A1.new" &&
+  # The next start must finish the job and clear what the killed one left; for
+  # "combo" it makes a record of its own (its "2X2" or "Resume"), the first
+  # replacement of its run, which is when leftovers go.
+  if [ "$kind" = combo ]; then
+    after_kill=$(mktemp "$work/after-kill.XXXXXX")
+    cp "$prog/info.ini" "$after_kill"
+    cp "$prog/A1.txt" "$prog/A1_off.txt"
+    if start_kind combo; then
+      deadline=$((SECONDS + 120))
+      while { cmp -s "$prog/info.ini" "$after_kill" || [ -n "$(compgen -G "$prog/~zentile-*.tmp")" ]; } &&
+            [ $SECONDS -lt $deadline ]; do
+        alive || break
+        sleep 0.01
+      done
+    fi
+    if ! cmp -s "$prog/info.ini" "$after_kill" && [ -s "$prog/info.ini" ] &&
+       cmp -s "$prog/A1.txt" "$ref/$kind.A1.new"; then
+      completed=$((completed + 1))
+    else
+      what="$what, next start did not record"; bad=1
+    fi
+    rm -f "$after_kill" "$prog/A1_off.txt"
+  elif start && wait_for_dialog && cmp -s "$prog/A1.txt" "$ref/$kind.A1.new" &&
      cmp -s "$prog/info.ini" "$ref/$kind.ini.new"; then
     completed=$((completed + 1))
   else
@@ -196,5 +256,5 @@ done
 echo "kill trials: $trials, A1.txt old $old / new $new / missing $missing / corrupt $corrupt," \
   "info.ini old $ini_old / new $ini_new / empty $ini_empty / partial $ini_partial," \
   "leftovers after kill $left_after_kill / after next start $left_after_next," \
-  "next start completed $completed / $trials"
+  "next start completed $completed / $trials, combo kills with the copy prepared $prepared"
 exit $bad

@@ -2,13 +2,15 @@
 
 #include <initializer_list>
 
+#include "core/decimal.h"
+
 namespace zentile {
 
 namespace {
 
 constexpr std::wstring_view kParagraph = L"\r\n\r\n";
 
-std::wstring Joined(std::initializer_list<std::wstring_view> parts)
+std::wstring Concat(std::initializer_list<std::wstring_view> parts)
 {
     std::wstring text;
     for (std::wstring_view part : parts)
@@ -16,6 +18,8 @@ std::wstring Joined(std::initializer_list<std::wstring_view> parts)
     return text;
 }
 
+// What the user can do about `obstacle`, for the causes that its error code
+// establishes; empty for any other, whose reason says all that is known.
 std::wstring_view Remedy(ReplaceObstacle obstacle)
 {
     switch (obstacle) {
@@ -28,65 +32,87 @@ std::wstring_view Remedy(ReplaceObstacle obstacle)
     case ReplaceObstacle::FileInUse:
         return L"Another program holds info.ini open. Close that program.";
     case ReplaceObstacle::FileNotWritable:
+        return L"Make info.ini writable: clear its read-only attribute, or give this account the "
+               L"right to change it.";
+    case ReplaceObstacle::DiskFull:
+        return L"The disk that holds info.ini is full. Free some space on it.";
+    case ReplaceObstacle::Unexplained:
     case ReplaceObstacle::None:
         break;
     }
-    return L"Make info.ini writable: clear its read-only attribute, or give this account the "
-           L"right to change it.";
+    return {};
 }
 
 std::wstring_view WhatWasDone(WallChange change)
 {
     switch (change) {
     case WallChange::Joined:
-        return L"The monitors were joined";
+        return L"Zentile started the join of the monitors";
     case WallChange::Separated:
         break;
     case WallChange::SeparatedAtTimeout:
-        return L"The joined picture was not confirmed in time, so the monitors were separated "
-               L"again";
+        return L"The joined picture was not confirmed in time, so Zentile started the separation "
+               L"of the monitors";
     }
-    return L"The monitors were separated";
+    return L"Zentile started the separation of the monitors";
 }
 
 }  // namespace
 
+std::wstring NoOwnPathText(std::wstring_view reason)
+{
+    return Concat({L"Zentile could not find its own path.", kParagraph, reason});
+}
+
+std::wstring NoSystemDirectoryText(std::wstring_view reason)
+{
+    return Concat({L"Zentile could not find the system directory.", kParagraph, reason});
+}
+
+std::wstring UnknownSystemErrorText(std::uint32_t code)
+{
+    return Concat({L"System error ", DecimalText(code), L"."});
+}
+
 std::wstring NotFoundText(std::wstring_view file, bool layoutFile, std::wstring_view programDir)
 {
-    return Joined({L"Zentile could not find ", layoutFile ? L"the layout file " : L"", file,
+    return Concat({L"Zentile could not find ", layoutFile ? L"the layout file " : L"", file,
                    L" in ", programDir, layoutFile ? L"." : L" or on the search path."});
 }
 
 std::wstring CannotStartText(std::wstring_view interpreter, std::wstring_view parameters,
                              std::wstring_view programDir, std::wstring_view reason)
 {
-    return Joined({L"Zentile could not start ", interpreter, L" ", parameters, L"\r\nin ",
+    return Concat({L"Zentile could not start ", interpreter, L" ", parameters, L"\r\nin ",
                    programDir, L".", kParagraph, reason});
 }
 
 std::wstring RewriteErrorText(std::wstring_view path, std::wstring_view reason)
 {
-    return Joined({L"An error occurred while rewriting ", path, L".", kParagraph, reason});
+    return Concat({L"An error occurred while rewriting ", path, L".", kParagraph, reason});
 }
 
 std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder,
                               std::wstring_view reason)
 {
-    return Joined({L"Zentile cannot record the state of the monitors in info.ini in ", folder, L".",
-                   kParagraph, reason, kParagraph, Remedy(obstacle), L" Then start Zentile again.",
-                   kParagraph, L"Nothing was started."});
+    const std::wstring_view remedy = Remedy(obstacle);
+    return Concat({L"Zentile cannot record the state of the monitors in info.ini in ", folder, L".",
+                   kParagraph, reason, kParagraph, remedy,
+                   remedy.empty() ? L"" : L" Then start Zentile again.",
+                   remedy.empty() ? L"" : kParagraph, L"Nothing was started."});
 }
 
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
                              bool recordsJoined, const ActionCaptions& captions)
 {
-    // The button follows the file, not the monitors.
+    // The button follows the file, not the monitors: what the tool made of its
+    // command only the tool knows.
     const bool wallJoined = change == WallChange::Joined;
     std::wstring_view unlike;
     if (recordsJoined != wallJoined)
         unlike = recordsJoined ? L", as if the monitors were still joined"
                                : L", as if the monitors were separate";
-    return Joined({WhatWasDone(change), L", but this could not be recorded in info.ini in ", folder,
+    return Concat({WhatWasDone(change), L", but this could not be recorded in info.ini in ", folder,
                    L".", kParagraph, reason, kParagraph, L"The next start of Zentile will show \"",
                    recordsJoined ? captions.resume : captions.join, L"\"", unlike, L"."});
 }

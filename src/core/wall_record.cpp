@@ -9,11 +9,11 @@ WallRecord::WallRecord(bool recordsJoined, std::wstring folder, ActionCaptions c
 {
 }
 
-std::wstring WallRecord::Refusal(const ReplaceCheck& check, std::wstring_view reason) const
+std::wstring WallRecord::Refusal(ReplaceObstacle obstacle, std::wstring_view reason) const
 {
-    if (check.obstacle == ReplaceObstacle::None)
+    if (obstacle == ReplaceObstacle::None)
         return {};
-    return CannotRecordText(check.obstacle, m_folder, reason);
+    return CannotRecordText(obstacle, m_folder, reason);
 }
 
 void WallRecord::Joined(const ComboWrite& write)

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/error_texts.h"
-#include "core/replace_check.h"
+#include "core/replace_obstacle.h"
 
 namespace zentile {
 
@@ -29,15 +29,15 @@ public:
     bool RecordsJoined() const noexcept { return m_recordsJoined; }
 
     // Before "2X2" or "Resume" starts anything: the error box that refuses it
-    // because `check` found the outcome could not be recorded (`reason` is the
+    // because the preparation of its record met `obstacle` (`reason` is the
     // system's text for its error), or empty when the action may start.
-    std::wstring Refusal(const ReplaceCheck& check, std::wstring_view reason) const;
+    std::wstring Refusal(ReplaceObstacle obstacle, std::wstring_view reason) const;
 
-    // "2X2" joined the monitors and wrote Combo. A failure is told only once the
+    // "2X2" started the join and wrote Combo. A failure is told only once the
     // confirmation has ended, so that its box takes no time from the countdown.
     void Joined(const ComboWrite& write);
 
-    // The monitors were separated, by "Resume" or because the countdown ran out,
+    // The separation was started, by "Resume" or because the countdown ran out,
     // and Combo was written. Returns the box to show at once, or empty. What is
     // left untold of the join goes: the file and the monitors agree again, or
     // this box says where they do not.

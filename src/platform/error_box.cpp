@@ -1,5 +1,6 @@
 #include "platform/error_box.h"
 
+#include "core/error_texts.h"
 #include "core/ignore.h"
 #include "platform/win_error.h"
 
@@ -27,7 +28,7 @@ std::wstring Widen(const char* text)
 
 void ShowErrorBox(HWND owner, const wchar_t* text) noexcept
 {
-    Ignore(::MessageBoxW(owner, text, L"Zentile", MB_OK | MB_ICONEXCLAMATION));
+    Ignore(::MessageBoxW(owner, text, kErrorBoxCaption, MB_OK | MB_ICONEXCLAMATION));
 }
 
 void ReportCurrentException(HWND owner) noexcept
@@ -38,14 +39,14 @@ void ReportCurrentException(HWND owner) noexcept
         } catch (const UserError& e) {
             ShowErrorBox(owner, e.Text().c_str());
         } catch (const std::bad_alloc&) {
-            ShowErrorBox(owner, L"Out of memory.");
+            ShowErrorBox(owner, kOutOfMemoryText);
         } catch (const std::exception& e) {
             ShowErrorBox(owner, Widen(e.what()).c_str());
         } catch (...) {
-            ShowErrorBox(owner, L"An unknown error occurred.");
+            ShowErrorBox(owner, kUnknownErrorText);
         }
     } catch (...) {
-        ShowErrorBox(owner, L"An unknown error occurred.");
+        ShowErrorBox(owner, kUnknownErrorText);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/module_path.h"
 
+#include "core/error_texts.h"
 #include "platform/win_error.h"
 
 namespace zentile {
@@ -12,15 +13,14 @@ std::wstring ModuleFileName(HMODULE module)
         ::SetLastError(ERROR_SUCCESS);
         const DWORD length = ::GetModuleFileNameW(module, buffer.data(), capacity);
         if (length == 0)
-            throw UserError(L"Zentile could not find its own path.\r\n\r\n" +
-                            SystemErrorText(::GetLastError()));
+            throw UserError(NoOwnPathText(SystemErrorText(::GetLastError())));
         // A cut-off path fills the buffer completely (and the system says so).
         if (length < capacity && ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
             buffer.resize(length);
             return buffer;
         }
         if (buffer.size() >= 32768 * 2)
-            throw UserError(L"Zentile's own path is too long.");
+            throw UserError(kOwnPathTooLongText);
         buffer.resize(buffer.size() * 2);
     }
 }

@@ -21,6 +21,12 @@ constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYST
                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
                                      FILE_ATTRIBUTE_OFFLINE;
 
+// How often, and how long apart, the original is tried again while another
+// program holds it: about half a second in all, as long as another copy of
+// Zentile takes to read it at its start many times over.
+constexpr int kHeldTries = 25;
+constexpr DWORD kHeldPauseMs = 20;
+
 // The most that one WriteFile is asked to take.
 constexpr std::size_t kLargestWrite = 0x10000000u;
 
@@ -131,10 +137,13 @@ public:
     void Finish()
     {
         Drain();
-        Check(m_steps.Flush(m_file.Get()));
+        FailOnError(m_steps.Flush(m_file.Get()));
     }
 
     void Close() noexcept { m_file.Reset(); }
+
+    // The held copy, for its owner after the fill.
+    UniqueHandle Release() noexcept { return std::move(m_file); }
 
 private:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 16;
@@ -145,7 +154,7 @@ private:
         while (size > 0) {
             const auto chunk = static_cast<DWORD>(std::min(size, kLargestWrite));
             DWORD written = 0;
-            Check(m_steps.Write(m_file.Get(), data, chunk, written));
+            FailOnError(m_steps.Write(m_file.Get(), data, chunk, written));
             if (written == 0)
                 Fail(ERROR_WRITE_FAULT);
             data += written;
@@ -160,7 +169,7 @@ private:
         m_buffer.clear();
     }
 
-    void Check(DWORD error) const
+    void FailOnError(DWORD error) const
     {
         if (error != ERROR_SUCCESS)
             Fail(error);
@@ -174,6 +183,70 @@ private:
     const std::wstring m_path;
     std::vector<char> m_buffer;
 };
+
+bool IsHeld(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+bool IsDiskFull(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
+// What a failure to open the original establishes.
+ReplaceObstacle OriginalObstacle(const std::wstring& path, DWORD error)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return ReplaceObstacle::FileIsAFolder;
+    if (error == ERROR_ACCESS_DENIED)
+        return ReplaceObstacle::FileNotWritable;
+    if (IsHeld(error))
+        return ReplaceObstacle::FileInUse;
+    return IsDiskFull(error) ? ReplaceObstacle::DiskFull : ReplaceObstacle::Unexplained;
+}
+
+// What a failure to make the copy establishes.
+ReplaceObstacle CopyObstacle(DWORD error)
+{
+    return IsDiskFull(error) ? ReplaceObstacle::DiskFull : ReplaceObstacle::Unexplained;
+}
+
+// The original from the preparation until the rename: written by nobody else,
+// so that no change made meanwhile is lost under the copy, and read by anyone.
+// Holding deletion as well would refuse the profile functions' reads, which do
+// not share it.
+UniqueHandle OpenHold(const std::wstring& path)
+{
+    return UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Opens the original as the rename over it needs, and then holds it (OpenHold);
+// an invalid handle for a file that does not exist yet. A hold by another
+// program that ends soon is given the time to end; only a failed open waits.
+UniqueHandle HoldOriginal(const std::wstring& path, ReplaceSteps& steps)
+{
+    for (int attempt = 1;; ++attempt) {
+        DWORD error = ERROR_SUCCESS;
+        {
+            UniqueHandle probe;
+            error = steps.OpenOriginal(path, probe);
+        }
+        if (error == ERROR_FILE_NOT_FOUND)
+            return UniqueHandle();  // the rename makes it, as a new file
+        if (error == ERROR_SUCCESS) {
+            UniqueHandle hold = OpenHold(path);
+            if (hold)
+                return hold;
+            error = LastErrorOr(ERROR_OPEN_FAILED);
+        }
+        if (!IsHeld(error) || attempt == kHeldTries)
+            throw ReplacementRefused(path, OriginalObstacle(path, error), error);
+        steps.WaitForHolder(kHeldPauseMs);
+    }
+}
 
 // Leftovers are looked for once a run, before its first replacement in a
 // directory; the run removes its own temporary files itself.
@@ -192,15 +265,26 @@ void RemoveLeftoversOnce(const std::wstring& directory) noexcept
 
 }  // namespace
 
-UniqueHandle OpenForReplacement(const std::wstring& path, DWORD share)
+UniqueHandle OpenForReplacement(const std::wstring& path, DWORD share, DWORD access)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return UniqueHandle();
     }
-    return UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return UniqueHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+DWORD ReplaceSteps::OpenOriginal(const std::wstring& path, UniqueHandle& file)
+{
+    file = OpenForReplacement(path, FILE_SHARE_READ, GENERIC_READ | GENERIC_WRITE | DELETE);
+    return file ? ERROR_SUCCESS : LastErrorOr(ERROR_OPEN_FAILED);
+}
+
+void ReplaceSteps::WaitForHolder(DWORD milliseconds)
+{
+    ::Sleep(milliseconds);
 }
 
 DWORD ReplaceSteps::CreateTemporary(const std::wstring& directory, UniqueHandle& file,
@@ -233,86 +317,134 @@ DWORD ReplaceSteps::Flush(HANDLE file)
     return ::FlushFileBuffers(file) ? ERROR_SUCCESS : ::GetLastError();
 }
 
-DWORD ReplaceSteps::Replace(const std::wstring& original, const std::wstring& temp)
+DWORD ReplaceSteps::CarryOver(const std::wstring& original, const std::wstring& temp)
 {
     const DWORD attributes = ::GetFileAttributesW(original.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        const DWORD carried = attributes & kCarriedAttributes;
-        if (!::SetFileAttributesW(temp.c_str(), carried != 0 ? carried : FILE_ATTRIBUTE_NORMAL))
-            return ::GetLastError();
-        if (const DWORD error = CarryOverSecurity(original, temp); error != ERROR_SUCCESS)
-            return error;
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return ERROR_SUCCESS;  // a new file: nothing to keep
+    const DWORD carried = attributes & kCarriedAttributes;
+    if (!::SetFileAttributesW(temp.c_str(), carried != 0 ? carried : FILE_ATTRIBUTE_NORMAL))
+        return ::GetLastError();
+    return CarryOverSecurity(original, temp);
+}
+
+DWORD ReplaceSteps::Rename(const std::wstring& original, const std::wstring& temp)
+{
     if (!::MoveFileExW(temp.c_str(), original.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return ::GetLastError();
     return ERROR_SUCCESS;
 }
 
-void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, UniqueHandle original,
-                       ReplaceSteps& steps)
+ReplacementRefused::ReplacementRefused(const std::wstring& path, ReplaceObstacle obstacle,
+                                       DWORD code)
+    : RewriteError(path, code), m_obstacle(obstacle)
+{
+}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : m_steps(other.m_steps), m_path(std::move(other.m_path)),
+      m_copyPath(std::move(other.m_copyPath)), m_copy(std::move(other.m_copy)),
+      m_original(std::move(other.m_original))
+{
+}
+
+PreparedReplacement& PreparedReplacement::operator=(PreparedReplacement&& other) noexcept
+{
+    if (this != &other) {
+        Drop();
+        m_steps = other.m_steps;
+        m_path = std::move(other.m_path);
+        m_copyPath = std::move(other.m_copyPath);
+        m_copy = std::move(other.m_copy);
+        m_original = std::move(other.m_original);
+    }
+    return *this;
+}
+
+DWORD PreparedReplacement::Commit() noexcept
+{
+    if (!Ready())
+        return ERROR_INVALID_HANDLE;
+    m_original.Reset();
+    const DWORD error = m_steps->Rename(m_path, m_copyPath);
+    if (error != ERROR_SUCCESS) {
+        Drop();
+        return error;
+    }
+    m_copy.Reset();
+    return ERROR_SUCCESS;
+}
+
+void PreparedReplacement::Drop() noexcept
+{
+    m_original.Reset();
+    if (!m_copy)
+        return;
+    m_copy.Reset();
+    // Should the removal fail, the copy is a leftover like any other, which the
+    // next replacement in the folder removes.
+    Ignore(::DeleteFileW(m_copyPath.c_str()));
+}
+
+PreparedReplacement PrepareReplacement(const std::wstring& path, const ReplacementFill& fill,
+                                       UniqueHandle original, ReplaceSteps& steps)
 {
     // Made in the file's own directory, so that the rename stays on one volume.
     const std::wstring directory = RemoveFileSpec(path);
     RemoveLeftoversOnce(directory);
+    // A refusal is found before the copy is made, so that it leaves nothing of
+    // the user's changed, not even the folder's time stamp.
+    if (!original)
+        original = HoldOriginal(path, steps);
 
     UniqueHandle file;
     std::wstring tempPath;
     if (const DWORD error = steps.CreateTemporary(directory, file, tempPath);
-        error != ERROR_SUCCESS)
-        throw RewriteError(path, error);
+        error != ERROR_SUCCESS) {
+        throw ReplacementRefused(path,
+                                 error == ERROR_ACCESS_DENIED
+                                     ? ReplaceObstacle::FolderRefusesNewFiles
+                                     : CopyObstacle(error),
+                                 error);
+    }
     TemporaryFileSink copy(steps, path, std::move(file), tempPath);
     ScopeGuard removeCopy([&copy, &tempPath] {
         copy.Close();
         Ignore(::DeleteFileW(tempPath.c_str()));
     });
-    fill(copy);
-    copy.Finish();
-    original.Reset();
-    if (const DWORD error = steps.Replace(path, tempPath); error != ERROR_SUCCESS)
-        throw RewriteError(path, error);
+    try {
+        fill(copy);
+        copy.Finish();
+        if (const DWORD error = steps.CarryOver(path, tempPath); error != ERROR_SUCCESS)
+            throw RewriteError(path, error);
+    } catch (const ReplacementRefused&) {
+        throw;
+    } catch (const RewriteError& e) {
+        throw ReplacementRefused(path, CopyObstacle(e.Code()), e.Code());
+    }
+    PreparedReplacement prepared;
+    prepared.m_steps = &steps;
+    prepared.m_path = path;
+    prepared.m_copyPath = tempPath;
+    prepared.m_copy = copy.Release();
+    prepared.m_original = std::move(original);
     removeCopy.Dismiss();
+    return prepared;
+}
+
+void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, UniqueHandle original,
+                       ReplaceSteps& steps)
+{
+    PreparedReplacement prepared = PrepareReplacement(path, fill, std::move(original), steps);
+    if (const DWORD error = prepared.Commit(); error != ERROR_SUCCESS)
+        throw RewriteError(path, error);
 }
 
 void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill)
 {
     ReplaceSteps steps;
     ReplaceFileSafely(path, fill, UniqueHandle(), steps);
-}
-
-ReplaceCheck CheckReplacement(const std::wstring& path, ReplaceSteps& steps)
-{
-    {
-        UniqueHandle copy;
-        std::wstring copyPath;
-        if (const DWORD error = steps.CreateTemporary(RemoveFileSpec(path), copy, copyPath);
-            error != ERROR_SUCCESS)
-            return {ReplaceObstacle::FolderRefusesNewFiles, error};
-        copy.Reset();
-        // Should the removal fail, the copy is a leftover like any other, which
-        // the next replacement in the folder removes.
-        Ignore(::DeleteFileW(copyPath.c_str()));
-    }
-    // Shared with nobody, the open fails while any other program holds the file,
-    // in whatever way: the rename over a file that is open fails too.
-    const UniqueHandle original = OpenForReplacement(path, 0);
-    if (original)
-        return {};
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND)
-        return {};  // the copy takes the name, as a new file
-    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
-        return {ReplaceObstacle::FileInUse, error};
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return {ReplaceObstacle::FileIsAFolder, error};
-    return {ReplaceObstacle::FileNotWritable, error};
-}
-
-ReplaceCheck CheckReplacement(const std::wstring& path)
-{
-    ReplaceSteps steps;
-    return CheckReplacement(path, steps);
 }
 
 void RemoveLeftoverTemporaries(const std::wstring& directory) noexcept

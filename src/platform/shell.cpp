@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include "core/error_texts.h"
 #include "platform/win_error.h"
 
 namespace zentile {
@@ -12,8 +13,7 @@ std::wstring SystemDirectory()
     for (;;) {
         const UINT length = ::GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
         if (length == 0)
-            throw UserError(L"Zentile could not find the system directory.\r\n\r\n" +
-                            SystemErrorText(::GetLastError()));
+            throw UserError(NoSystemDirectoryText(SystemErrorText(::GetLastError())));
         if (length < buffer.size()) {
             buffer.resize(length);
             return buffer;

@@ -1,6 +1,5 @@
 #include "platform/win_error.h"
 
-#include "core/decimal.h"
 #include "core/error_texts.h"
 #include "core/ignore.h"
 #include "platform/scope_guard.h"
@@ -22,7 +21,7 @@ std::wstring SystemErrorText(DWORD code)
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
         text.pop_back();
     if (text.empty())
-        text = L"System error " + DecimalText(code) + L".";
+        text = UnknownSystemErrorText(code);
     return text;
 }
 

@@ -14,7 +14,6 @@
 #include "platform/handles.h"
 #include "platform/module_path.h"
 #include "platform/profile.h"
-#include "platform/safe_replace.h"
 #include "platform/win_error.h"
 #include "ui/about_dlg.h"
 #include "ui/process_state.h"
@@ -129,20 +128,21 @@ bool CZentileDlg::Shows(int control) const
     return (style & WS_VISIBLE) != 0;
 }
 
-// "2X2" and "Resume" start only what info.ini can record; the error box says
-// why not.
-bool CZentileDlg::MayStart() const
+PreparedProfileWrite CZentileDlg::PrepareCombo(std::wstring_view value) const
 {
-    const ReplaceCheck check = CheckReplacement(SettingsPath(m_szAppDir));
-    const std::wstring refusal = m_record.Refusal(check, SystemErrorText(check.error));
-    Tell(refusal);
-    return refusal.empty();
+    return PrepareProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value);
 }
 
-ComboWrite CZentileDlg::WriteCombo(std::wstring_view value) const
+std::wstring CZentileDlg::Refusal(const PreparedProfileWrite& combo) const
 {
-    const std::uint32_t error =
-        WriteProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value);
+    if (combo.Obstacle() == ReplaceObstacle::None)
+        return {};
+    return m_record.Refusal(combo.Obstacle(), SystemErrorText(combo.Error()));
+}
+
+ComboWrite CZentileDlg::CommitCombo(PreparedProfileWrite& combo) const
+{
+    const std::uint32_t error = combo.Commit();
     if (error == ERROR_SUCCESS)
         return {};
     return {false, SystemErrorText(error)};
@@ -192,14 +192,21 @@ void CZentileDlg::OnBnClickedOk()
     // and pressed from the keyboard; on a wall that is joined that does nothing.
     if (!Shows(IDOK))
         return;
-    // Nothing is joined that could not be recorded, and nothing else is asked.
-    if (!MayStart() ||
-        !LaunchToolCommand(m_hWnd, JoiningCommand(g_nCount, g_b4K != 0), m_szAppDir)) {
+    // Nothing is joined that could not be recorded, and nothing else is asked:
+    // the record is prepared first, and put in place once the tool has started.
+    // A record whose tool could not start goes with its owner.
+    PreparedProfileWrite combo = PrepareCombo(kComboJoined);
+    if (const std::wstring refusal = Refusal(combo); !refusal.empty()) {
+        Tell(refusal);
+        OnOK();
+        return;
+    }
+    if (!LaunchToolCommand(m_hWnd, JoiningCommand(g_nCount, g_b4K != 0), m_szAppDir)) {
         OnOK();
         return;
     }
     Ignore(::SetTimer(m_hWnd, kCountdownTimerId, kCountdownPeriodMs, nullptr));
-    m_record.Joined(WriteCombo(kComboJoined));
+    m_record.Joined(CommitCombo(combo));
 
     const INT_PTR result = g_dlgCheck.DoModal(m_hWnd);
     // The countdown ends with the confirmation: no tick may separate a confirmed
@@ -218,16 +225,25 @@ void CZentileDlg::OnBnClickedCancel()
 
 void CZentileDlg::OnBnClickedResume()
 {
-    if (MayStart())
-        Separate(false);
-    else
+    PreparedProfileWrite combo = PrepareCombo(kComboSeparate);
+    if (const std::wstring refusal = Refusal(combo); !refusal.empty()) {
+        Tell(refusal);
         OnCancel();
+        return;
+    }
+    Separate(&combo);
 }
 
-void CZentileDlg::Separate(bool timedOut)
+void CZentileDlg::Separate(PreparedProfileWrite* prepared)
 {
-    if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir))
-        Tell(m_record.Separated(timedOut, WriteCombo(kComboSeparate)));
+    if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir)) {
+        if (prepared != nullptr) {
+            Tell(m_record.Separated(false, CommitCombo(*prepared)));
+        } else {
+            PreparedProfileWrite combo = PrepareCombo(kComboSeparate);
+            Tell(m_record.Separated(true, CommitCombo(combo)));
+        }
+    }
     OnCancel();
 }
 
@@ -245,8 +261,10 @@ void CZentileDlg::OnTimer(UINT_PTR nIDEvent)
         Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
         g_dlgCheck.Cancel();
         // The countdown is the safety net for a picture that nobody can see: it
-        // separates even when that cannot be recorded, and says so.
-        Separate(true);
+        // separates even when that cannot be recorded, and says so. Nothing is
+        // refused, so the separation starts first and is not held up by a
+        // record that waits for another program's hold.
+        Separate(nullptr);
     }
     Default();
 }

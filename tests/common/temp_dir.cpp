@@ -1,5 +1,6 @@
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -107,4 +108,11 @@ void TempDir::Remove(std::wstring_view name) const
 std::vector<std::wstring> TempDir::Names() const
 {
     return NamesIn(m_path);
+}
+
+std::vector<std::wstring> TempDir::SortedNames() const
+{
+    std::vector<std::wstring> names = Names();
+    std::sort(names.begin(), names.end());
+    return names;
 }

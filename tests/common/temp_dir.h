@@ -24,6 +24,8 @@ public:
     void CopyIn(const std::wstring& source, std::wstring_view name) const;
     void Remove(std::wstring_view name) const;
     std::vector<std::wstring> Names() const;
+    // The names in order, for comparing what a folder held before and after.
+    std::vector<std::wstring> SortedNames() const;
 
 private:
     std::wstring m_path;

@@ -37,15 +37,23 @@ std::wstring ReasonText(DWORD code)
 struct FileFault {
     const char* name;
     DWORD error;  // what Wine makes of the errno that faultfs returns
+    // What the refusal of "2X2" and "Resume" says to do, for a fault that strikes
+    // while their record is prepared; nullptr for one that strikes only at its
+    // rename, after the tool has started.
+    const wchar_t* remedy;
 };
 
 // The fault this run was started with.
 const FileFault* CurrentFault()
 {
     static const FileFault faults[] = {
-        {"write", ERROR_DISK_FULL},       // ENOSPC
-        {"fsync", ERROR_NOT_READY},       // EIO
-        {"rename", ERROR_ACCESS_DENIED},  // EACCES
+        // ENOSPC: a full disk, which the code establishes.
+        {"write", ERROR_DISK_FULL,
+         L"The disk that holds info.ini is full. Free some space on it. Then start Zentile "
+         L"again.\r\n\r\n"},
+        // EIO: the system's reason, and no guess at a remedy.
+        {"fsync", ERROR_NOT_READY, L""},
+        {"rename", ERROR_ACCESS_DENIED, nullptr},  // EACCES
     };
     const char* name = std::getenv("FAULTFS_FAULT");
     for (const FileFault& f : faults) {
@@ -60,13 +68,6 @@ std::wstring FaultyName()
 {
     const std::string marker = std::getenv("FAULTFS_DIR") ? std::getenv("FAULTFS_DIR") : "";
     return std::wstring(marker.begin(), marker.end());
-}
-
-std::vector<std::wstring> SortedNames(const ProgramDir& dir)
-{
-    std::vector<std::wstring> names = dir.Names();
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The main dialog shows all that its start-up sets: one action button and one class.
@@ -101,7 +102,7 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
     ProgramDir dir(FaultyName());
     dir.Write(L"info.ini", kRewriteRequested);
     dir.Write(L"A1.txt", kLayout);
-    const std::vector<std::wstring> before = SortedNames(dir);
+    const std::vector<std::wstring> before = dir.SortedNames();
 
     Zentile app(dir);
     HWND box = app.WaitForDialog(L"Zentile");
@@ -122,12 +123,13 @@ TEST_F(FaultsFile, AFailedRewriteIsReportedAndLeavesTheLayoutFileAsItWas)
     EXPECT_EQ(dir.Read(L"A1.txt"), std::string(kLayout));
     EXPECT_EQ(dir.Read(L"info.ini"), std::string(kRewriteRequested))
         << "the next start tries again";
-    EXPECT_EQ(SortedNames(dir), before) << "no temporary file stays behind";
+    EXPECT_EQ(dir.SortedNames(), before) << "no temporary file stays behind";
 }
 
-// A write of the wall's state that fails after the check found nothing against
-// it is told, with what the next start shows: for "2X2" once the confirmation
-// has ended, for "Resume" at once. The file keeps what it held.
+// A record of the wall's state that cannot be made refuses "2X2" and "Resume"
+// with the system's reason, and nothing starts. One whose rename fails after the
+// tool has started is told, with what the next start shows: for "2X2" once the
+// confirmation has ended, for "Resume" at once. The file keeps what it held.
 TEST_F(FaultsFile, AFailedWriteOfTheWallsStateIsToldAndTheFileKeepsWhatItHeld)
 {
     SCOPED_TRACE(fault->name);
@@ -142,30 +144,33 @@ TEST_F(FaultsFile, AFailedWriteOfTheWallsStateIsToldAndTheFileKeepsWhatItHeld)
     const Case cases[] = {
         {"[Main]\r\nCombo=0\r\nSETTING=1\r\n4KSETTING=1\r\n[Other]\r\nCombo=7\r\n", IDOK,
          L"Gridweld.exe A1.txt",
-         L"The monitors were joined, but this could not be recorded in info.ini in %s.\r\n\r\n"
-         L"%r\r\n\r\nThe next start of Zentile will show \"2X2\", as if the monitors were "
-         L"separate."},
+         L"Zentile started the join of the monitors, but this could not be recorded in info.ini "
+         L"in %s.\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"2X2\", as if the "
+         L"monitors were separate."},
         {"[Main]\r\nCombo=1\r\nCOUNT=4\r\n[Other]\r\nCombo=7\r\n", IDC_RESUME,
          L"Gridweld.exe A1_off.txt",
-         L"The monitors were separated, but this could not be recorded in info.ini in %s."
-         L"\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"Resume\", as if the "
-         L"monitors were still joined."},
+         L"Zentile started the separation of the monitors, but this could not be recorded in "
+         L"info.ini in %s.\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"Resume\", "
+         L"as if the monitors were still joined."},
     };
+    const bool refused = fault->remedy != nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         ProgramDir dir(FaultyName());
         dir.Remove(L"A3.txt");
         dir.Write(L"info.ini", c.ini);
-        std::vector<std::wstring> expected = SortedNames(dir);
-        expected.push_back(L"tools.log");
-        std::sort(expected.begin(), expected.end());
+        std::vector<std::wstring> expected = dir.SortedNames();
+        if (!refused) {
+            expected.push_back(L"tools.log");
+            std::sort(expected.begin(), expected.end());
+        }
 
         START_ZENTILE(app, main, dir);
         EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile"));
         ExpectWholeDialog(main, c.button);
         Click(Child(main, c.button));
         HWND check = nullptr;
-        if (c.button == IDOK) {
+        if (c.button == IDOK && !refused) {
             check = app.WaitForConfirmation();
             ASSERT_NE(check, nullptr);
             ASSERT_EQ(dir.WaitForRuns(1).size(), 1u);
@@ -174,19 +179,24 @@ TEST_F(FaultsFile, AFailedWriteOfTheWallsStateIsToldAndTheFileKeepsWhatItHeld)
         }
         HWND box = app.WaitForDialog(L"Zentile");
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(StaticText(box), Filled(c.told, dir.Path(), ReasonText(fault->error)));
+        const std::wstring told =
+            refused ? L"Zentile cannot record the state of the monitors in info.ini in %s."
+                      L"\r\n\r\n%r\r\n\r\n" +
+                          std::wstring(fault->remedy) + L"Nothing was started."
+                    : std::wstring(c.told);
+        EXPECT_EQ(StaticText(box), Filled(told, dir.Path(), ReasonText(fault->error)));
         if (check != nullptr) {
             EXPECT_FALSE(::IsWindow(check)) << "the confirmation has ended";
-            if (std::strcmp(fault->name, "rename") == 0)
-                Screenshot(box, L"not-recorded-after-confirmation");
+            Screenshot(box, L"not-recorded-after-confirmation");
         }
         PressWhenInFront(box, VK_RETURN);
         EXPECT_TRUE(app.WaitForExit());
         ASSERT_TRUE(app.WaitForAllEnded());
 
-        EXPECT_EQ(Started(dir.Runs()), std::vector<std::wstring>{c.started});
+        EXPECT_EQ(Started(dir.Runs()),
+                  refused ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.started});
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
-        EXPECT_EQ(SortedNames(dir), expected) << "no temporary file stays behind";
+        EXPECT_EQ(dir.SortedNames(), expected) << "no temporary file stays behind";
     }
 }
 
@@ -237,7 +247,7 @@ TEST(FaultsNewFiles, AProgramFolderThatRefusesNewFilesRefusesTheJoin)
             dir.Write(L"info.ini", ini);
         // The last file of the set-up: from now on the folder refuses new files.
         dir.Write(L"faultfs.armed", "");
-        const std::vector<std::wstring> before = SortedNames(dir);
+        const std::vector<std::wstring> before = dir.SortedNames();
 
         START_ZENTILE(app, main, dir);
         ExpectWholeDialog(main, IDOK);
@@ -260,6 +270,6 @@ TEST(FaultsNewFiles, AProgramFolderThatRefusesNewFilesRefusesTheJoin)
         EXPECT_TRUE(dir.Runs().empty()) << "nothing was started";
         EXPECT_EQ(dir.Read(L"info.ini"),
                   withIni ? std::optional<std::string>(ini) : std::optional<std::string>());
-        EXPECT_EQ(SortedNames(dir), before) << "no file is left behind";
+        EXPECT_EQ(dir.SortedNames(), before) << "no file is left behind";
     }
 }

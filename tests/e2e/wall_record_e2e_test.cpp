@@ -21,13 +21,6 @@ const wchar_t kCannotRecord[] =
     L"Zentile cannot record the state of the monitors in info.ini in %s.\r\n\r\n%r\r\n\r\n";
 const wchar_t kNothingStarted[] = L" Then start Zentile again.\r\n\r\nNothing was started.";
 
-std::vector<std::wstring> SortedNames(const ProgramDir& dir)
-{
-    std::vector<std::wstring> names = dir.Names();
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool ReadOnly(const ProgramDir& dir, const wchar_t* name)
 {
     const DWORD attributes = ::GetFileAttributesW(dir.File(name).c_str());
@@ -39,6 +32,47 @@ zentile::UniqueHandle Hold(const ProgramDir& dir, const wchar_t* name)
 {
     return zentile::UniqueHandle(
         ::CreateFileW(dir.File(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// A file's or a folder's last write time.
+std::uint64_t LastWrite(const std::wstring& path)
+{
+    const zentile::UniqueHandle item(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    FILETIME written{};
+    EXPECT_TRUE(item.Valid() && ::GetFileTime(item.Get(), nullptr, nullptr, &written));
+    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
+// Gives the folder and its info.ini a time stamp long past, so that any change shows.
+void AgeStamps(const ProgramDir& dir)
+{
+    for (const std::wstring& path : {dir.Path(), dir.File(L"info.ini")}) {
+        const zentile::UniqueHandle item(
+            ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(item.Valid());
+        SYSTEMTIME when{2001, 3, 0, 4, 5, 6, 7, 0};
+        FILETIME stamp{};
+        ASSERT_TRUE(::SystemTimeToFileTime(&when, &stamp));
+        ASSERT_TRUE(::SetFileTime(item.Get(), &stamp, &stamp, &stamp));
+    }
+}
+
+// What a refusal leaves as it was: the folder's names and time stamp, and
+// info.ini's time stamp (its bytes each test compares itself).
+struct Trace {
+    std::vector<std::wstring> names;
+    std::uint64_t folderStamp = 0;
+    std::uint64_t fileStamp = 0;
+    bool operator==(const Trace&) const = default;
+};
+
+Trace TraceOf(const ProgramDir& dir)
+{
+    return {dir.SortedNames(), LastWrite(dir.Path()), LastWrite(dir.File(L"info.ini"))};
 }
 
 // Presses the action button, and expects the refusal `text` (with %s for the
@@ -75,7 +109,8 @@ TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
         ProgramDir dir;
         dir.Write(L"info.ini", c.ini);
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-        const std::vector<std::wstring> before = SortedNames(dir);
+        AgeStamps(dir);
+        const Trace before = TraceOf(dir);
         ExpectRefused(dir, c.button,
                       std::wstring(kCannotRecord) +
                           L"Make info.ini writable: clear its read-only attribute, or give this "
@@ -84,7 +119,7 @@ TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
                       ERROR_ACCESS_DENIED, c.button == IDOK ? L"cannot-record-box" : nullptr);
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
         EXPECT_TRUE(ReadOnly(dir, L"info.ini"));
-        EXPECT_EQ(SortedNames(dir), before) << "no file is left behind";
+        EXPECT_TRUE(TraceOf(dir) == before) << "no trace: names and time stamps as they were";
     }
 }
 
@@ -92,7 +127,8 @@ TEST(Recording, AnInfoIniThatAnotherProgramHoldsRefusesTheJoin)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
-    const std::vector<std::wstring> before = SortedNames(dir);
+    AgeStamps(dir);
+    const Trace before = TraceOf(dir);
     {
         const zentile::UniqueHandle held = Hold(dir, L"info.ini");
         ASSERT_TRUE(held.Valid());
@@ -103,7 +139,21 @@ TEST(Recording, AnInfoIniThatAnotherProgramHoldsRefusesTheJoin)
                       ERROR_SHARING_VIOLATION);
     }
     EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSeparate));
-    EXPECT_EQ(SortedNames(dir), before) << "no file is left behind";
+    EXPECT_TRUE(TraceOf(dir) == before) << "no trace: names and time stamps as they were";
+}
+
+TEST(Recording, AFolderNamedInfoIniRefusesTheJoin)
+{
+    ProgramDir dir;
+    ASSERT_TRUE(::CreateDirectoryW(dir.File(L"info.ini").c_str(), nullptr));
+    AgeStamps(dir);
+    const Trace before = TraceOf(dir);
+    ExpectRefused(dir, IDOK,
+                  std::wstring(kCannotRecord) +
+                      L"A folder has the name info.ini. Rename or remove that folder." +
+                      kNothingStarted,
+                  ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(TraceOf(dir) == before) << "no trace: names and time stamps as they were";
 }
 
 // The countdown is the safety net for a joined picture that nobody can see: it
@@ -112,7 +162,7 @@ TEST(Recording, TheCountdownSeparatesEvenWhenThatCannotBeRecordedAndSaysSo)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
-    std::vector<std::wstring> expected = SortedNames(dir);
+    std::vector<std::wstring> expected = dir.SortedNames();
     expected.push_back(L"tools.log");
     std::sort(expected.begin(), expected.end());
 
@@ -127,8 +177,9 @@ TEST(Recording, TheCountdownSeparatesEvenWhenThatCannotBeRecordedAndSaysSo)
         HWND box = app.WaitForDialog(L"Zentile");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(StaticText(box),
-                  Filled(L"The joined picture was not confirmed in time, so the monitors were "
-                         L"separated again, but this could not be recorded in info.ini in %s."
+                  Filled(L"The joined picture was not confirmed in time, so Zentile started the "
+                         L"separation of the monitors, but this could not be recorded in info.ini "
+                         L"in %s."
                          L"\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"Resume\", as "
                          L"if the monitors were still joined.",
                          dir.Path(), SystemMessage(ERROR_SHARING_VIOLATION)));
@@ -144,7 +195,7 @@ TEST(Recording, TheCountdownSeparatesEvenWhenThatCannotBeRecordedAndSaysSo)
     EXPECT_EQ(Started(dir.Runs()),
               (std::vector<std::wstring>{L"Gridweld.exe A1.txt", L"Gridweld.exe A1_off.txt"}));
     EXPECT_EQ(dir.Read(L"info.ini"), std::string(kJoined));
-    EXPECT_EQ(SortedNames(dir), expected) << "no temporary file stays behind";
+    EXPECT_EQ(dir.SortedNames(), expected) << "no temporary file stays behind";
 }
 
 // As an editor saves it: UTF-16 with its byte-order mark. The join changes it as

@@ -55,6 +55,8 @@ TEST(ErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNothing
         {ReplaceObstacle::FileNotWritable,
          L"Make info.ini writable: clear its read-only attribute, or give this account the right "
          L"to change it."},
+        {ReplaceObstacle::DiskFull,
+         L"The disk that holds info.ini is full. Free some space on it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.remedy));
@@ -65,9 +67,14 @@ TEST(ErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNothing
                       L" Then start Zentile again.\r\n\r\n"
                       L"Nothing was started.");
     }
+    // A reason that establishes no cause gets no guessed remedy.
+    EXPECT_EQ(
+        CannotRecordText(ReplaceObstacle::Unexplained, L"E:\\Wall", L"The device is not ready."),
+        L"Zentile cannot record the state of the monitors in info.ini in E:\\Wall.\r\n\r\n"
+        L"The device is not ready.\r\n\r\nNothing was started.");
 }
 
-TEST(ErrorTexts, AWriteThatFailedSaysWhatWasDoneAndWhatTheNextStartShows)
+TEST(ErrorTexts, AWriteThatFailedSaysWhatWasStartedAndWhatTheNextStartShows)
 {
     struct Case {
         WallChange change;
@@ -76,25 +83,30 @@ TEST(ErrorTexts, AWriteThatFailedSaysWhatWasDoneAndWhatTheNextStartShows)
     };
     const Case cases[] = {
         {WallChange::Joined, false,
-         L"The monitors were joined, but this could not be recorded in info.ini in D:\\Wall."
+         L"Zentile started the join of the monitors, but this could not be recorded in info.ini in "
+         L"D:\\Wall."
          L"\r\n\r\nThe disk is full.\r\n\r\n"
          L"The next start of Zentile will show \"2X2\", as if the monitors were separate."},
         {WallChange::Separated, true,
-         L"The monitors were separated, but this could not be recorded in info.ini in D:\\Wall."
+         L"Zentile started the separation of the monitors, but this could not be recorded in "
+         L"info.ini in D:\\Wall."
          L"\r\n\r\nThe disk is full.\r\n\r\n"
          L"The next start of Zentile will show \"Resume\", as if the monitors were still joined."},
         {WallChange::SeparatedAtTimeout, true,
-         L"The joined picture was not confirmed in time, so the monitors were separated again, "
-         L"but this could not be recorded in info.ini in D:\\Wall.\r\n\r\nThe disk is full."
+         L"The joined picture was not confirmed in time, so Zentile started the separation of "
+         L"the monitors, but this could not be recorded in info.ini in D:\\Wall.\r\n\r\nThe disk "
+         L"is full."
          L"\r\n\r\nThe next start of Zentile will show \"Resume\", as if the monitors were still "
          L"joined."},
         // The file already says what the monitors are: the next start agrees.
         {WallChange::SeparatedAtTimeout, false,
-         L"The joined picture was not confirmed in time, so the monitors were separated again, "
-         L"but this could not be recorded in info.ini in D:\\Wall.\r\n\r\nThe disk is full."
+         L"The joined picture was not confirmed in time, so Zentile started the separation of "
+         L"the monitors, but this could not be recorded in info.ini in D:\\Wall.\r\n\r\nThe disk "
+         L"is full."
          L"\r\n\r\nThe next start of Zentile will show \"2X2\"."},
         {WallChange::Joined, true,
-         L"The monitors were joined, but this could not be recorded in info.ini in D:\\Wall."
+         L"Zentile started the join of the monitors, but this could not be recorded in info.ini in "
+         L"D:\\Wall."
          L"\r\n\r\nThe disk is full.\r\n\r\nThe next start of Zentile will show \"Resume\"."},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/error_texts.h"
-
 using namespace zentile;
 
 namespace {
@@ -13,26 +11,38 @@ const ComboWrite kFailed{false, L"The process cannot access the file."};
 const wchar_t kFolder[] = L"C:\\Wall";
 const ActionCaptions kCaptions{L"2X2", L"Resume"};
 
-std::wstring NotRecorded(WallChange change, bool recordsJoined)
-{
-    return NotRecordedText(change, kFolder, kFailed.reason, recordsJoined, kCaptions);
-}
+// What the user reads when a write of Combo failed: what was started, and what
+// the next start shows.
+const wchar_t kJoinNotRecorded[] =
+    L"Zentile started the join of the monitors, but this could not be recorded in info.ini in "
+    L"C:\\Wall.\r\n\r\nThe process cannot access the file.\r\n\r\nThe next start of Zentile "
+    L"will show \"2X2\", as if the monitors were separate.";
+const wchar_t kResumeNotRecorded[] =
+    L"Zentile started the separation of the monitors, but this could not be recorded in info.ini "
+    L"in C:\\Wall.\r\n\r\nThe process cannot access the file.\r\n\r\nThe next start of "
+    L"Zentile will show \"Resume\", as if the monitors were still joined.";
+const wchar_t kTimeoutNotRecorded[] =
+    L"The joined picture was not confirmed in time, so Zentile started the separation of the "
+    L"monitors, but this could not be recorded in info.ini in C:\\Wall.\r\n\r\nThe process "
+    L"cannot access the file.\r\n\r\nThe next start of Zentile will show ";
+const std::wstring kTimeoutStillJoined =
+    std::wstring(kTimeoutNotRecorded) + L"\"Resume\", as if the monitors were still joined.";
+const std::wstring kTimeoutSeparate = std::wstring(kTimeoutNotRecorded) + L"\"2X2\".";
 
 }  // namespace
 
-TEST(WallRecord, AnActionIsRefusedExactlyWhenTheCheckFoundAnObstacle)
+TEST(WallRecord, AnActionIsRefusedExactlyWhenItsRecordMetAnObstacle)
 {
     const WallRecord record(false, kFolder, kCaptions);
-    EXPECT_EQ(record.Refusal(ReplaceCheck{}, L"The operation completed successfully."), L"");
-    for (ReplaceObstacle obstacle :
-         {ReplaceObstacle::FolderRefusesNewFiles, ReplaceObstacle::FileIsAFolder,
-          ReplaceObstacle::FileInUse, ReplaceObstacle::FileNotWritable}) {
-        SCOPED_TRACE(static_cast<int>(obstacle));
-        EXPECT_EQ(record.Refusal(ReplaceCheck{obstacle, 5}, L"Access is denied."),
-                  CannotRecordText(obstacle, kFolder, L"Access is denied."));
-    }
+    EXPECT_EQ(record.Refusal(ReplaceObstacle::None, L"The operation completed successfully."), L"");
+    EXPECT_EQ(record.Refusal(ReplaceObstacle::FileInUse,
+                             L"The process cannot access the file because it is being used by "
+                             L"another process."),
+              L"Zentile cannot record the state of the monitors in info.ini in C:\\Wall.\r\n\r\n"
+              L"The process cannot access the file because it is being used by another process."
+              L"\r\n\r\nAnother program holds info.ini open. Close that program. Then start "
+              L"Zentile again.\r\n\r\nNothing was started.");
 }
-
 TEST(WallRecord, TheFileRecordsWhatStartUpReadUntilAWriteSucceeds)
 {
     WallRecord record(false, kFolder, kCaptions);
@@ -53,7 +63,7 @@ TEST(WallRecord, AFailedWriteIsToldOnceWithWhatTheNextStartShows)
         SCOPED_TRACE("2X2 not recorded, the confirmation kept or confirmed");
         WallRecord record(false, kFolder, kCaptions);
         record.Joined(kFailed);
-        EXPECT_EQ(record.AfterConfirmation(), NotRecorded(WallChange::Joined, false));
+        EXPECT_EQ(record.AfterConfirmation(), kJoinNotRecorded);
     }
     {
         SCOPED_TRACE("2X2 not recorded, the timeout's separation recorded: all agrees again");
@@ -66,8 +76,7 @@ TEST(WallRecord, AFailedWriteIsToldOnceWithWhatTheNextStartShows)
         SCOPED_TRACE("neither recorded: the file still says separate, as the monitors are");
         WallRecord record(false, kFolder, kCaptions);
         record.Joined(kFailed);
-        EXPECT_EQ(record.Separated(true, kFailed),
-                  NotRecorded(WallChange::SeparatedAtTimeout, false));
+        EXPECT_EQ(record.Separated(true, kFailed), kTimeoutSeparate);
         EXPECT_EQ(record.AfterConfirmation(), L"") << "told once, at once";
     }
     {
@@ -75,14 +84,13 @@ TEST(WallRecord, AFailedWriteIsToldOnceWithWhatTheNextStartShows)
         WallRecord record(false, kFolder, kCaptions);
         record.Joined(kRecorded);
         EXPECT_EQ(record.AfterConfirmation(), L"");
-        EXPECT_EQ(record.Separated(true, kFailed),
-                  NotRecorded(WallChange::SeparatedAtTimeout, true));
+        EXPECT_EQ(record.Separated(true, kFailed), kTimeoutStillJoined);
         EXPECT_EQ(record.AfterConfirmation(), L"");
     }
     {
         SCOPED_TRACE("Resume not recorded");
         WallRecord record(true, kFolder, kCaptions);
-        EXPECT_EQ(record.Separated(false, kFailed), NotRecorded(WallChange::Separated, true));
+        EXPECT_EQ(record.Separated(false, kFailed), kResumeNotRecorded);
     }
     {
         SCOPED_TRACE("everything recorded");

@@ -206,7 +206,7 @@ TEST_F(Reassign, ALongTailPassesThroughUnchanged)
 }
 
 namespace {
-enum class Step { CreateTemporary, Read, Write, Flush, Replace };
+enum class Step { CreateTemporary, Read, Write, Flush, CarryOver, Rename };
 
 // The real file operations, with one step made to fail the way a full or
 // vanished disk would.
@@ -230,9 +230,13 @@ public:
     {
         return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutReplaceSteps::Flush(f);
     }
-    DWORD Replace(const std::wstring& o, const std::wstring& t) override
+    DWORD CarryOver(const std::wstring& o, const std::wstring& t) override
     {
-        return Fails(Step::Replace) ? ERROR_DISK_FULL : LayoutReplaceSteps::Replace(o, t);
+        return Fails(Step::CarryOver) ? ERROR_DISK_FULL : LayoutReplaceSteps::CarryOver(o, t);
+    }
+    DWORD Rename(const std::wstring& o, const std::wstring& t) override
+    {
+        return Fails(Step::Rename) ? ERROR_DISK_FULL : LayoutReplaceSteps::Rename(o, t);
     }
 
 private:
@@ -246,12 +250,12 @@ namespace {
 // without letting it be replaced.
 class HeldOriginal : public LayoutReplaceSteps {
 public:
-    DWORD Replace(const std::wstring& o, const std::wstring& t) override
+    DWORD Rename(const std::wstring& o, const std::wstring& t) override
     {
         UniqueHandle held(::CreateFileW(o.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
         EXPECT_TRUE(held.Valid());
-        return LayoutReplaceSteps::Replace(o, t);
+        return LayoutReplaceSteps::Rename(o, t);
     }
 };
 }  // namespace
@@ -284,7 +288,8 @@ TEST_F(Reassign, TheRewriteFirstRemovesALeftoverThatNobodyHolds)
 
 TEST_F(Reassign, AFailureAtAnyStepLeavesTheOriginalAndTheRequest)
 {
-    for (Step step : {Step::CreateTemporary, Step::Read, Step::Write, Step::Flush, Step::Replace}) {
+    for (Step step : {Step::CreateTemporary, Step::Read, Step::Write, Step::Flush, Step::CarryOver,
+                      Step::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
         FailingFiles files(step);
         try {

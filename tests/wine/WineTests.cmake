@@ -58,7 +58,7 @@ endforeach()
 zentile_fault_test(e2e_faults_create create FaultsNewFiles.*)
 # The real exe killed during its layout rewrite and its settings write; the
 # longer run is described in the README.
-add_test(NAME kill_trials COMMAND ${CMAKE_SOURCE_DIR}/scripts/kill-trials.sh 16 48)
+add_test(NAME kill_trials COMMAND ${CMAKE_SOURCE_DIR}/scripts/kill-trials.sh 18 48)
 set_tests_properties(kill_trials PROPERTIES FIXTURES_REQUIRED wine RUN_SERIAL TRUE
   ENVIRONMENT "${_env}" TIMEOUT 300)
 

@@ -1,0 +1,303 @@
+// The record of the wall's state, prepared before "2X2" and "Resume" start
+// anything, against real files: what keeps it from being made, that a refusal
+// leaves no trace, that a moment's hold by a reader is waited for, and that the
+// prepared copy goes in place only at its commit, or goes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "platform/handles.h"
+#include "platform/profile.h"
+#include "platform/safe_replace.h"
+#include "temp_dir.h"
+
+using namespace zentile;
+
+namespace {
+
+const char kSettings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n\r\n[Notes]\r\nHall=B\r\n";
+
+// One step made to fail with `error`, or to run `before` first.
+class Steps : public ReplaceSteps {
+public:
+    enum Step { None, OpenOriginal_, CreateTemporary_, Write_, Flush_, CarryOver_, Rename_ };
+    Step failing = None;
+    DWORD error = ERROR_SUCCESS;
+    std::function<void()> duringCopy;  // run in the middle of making the copy
+    std::function<void()> onWait;      // run at each pause for a holder
+    int waits = 0;
+
+    DWORD OpenOriginal(const std::wstring& path, UniqueHandle& file) override
+    {
+        return failing == OpenOriginal_ ? error : ReplaceSteps::OpenOriginal(path, file);
+    }
+    void WaitForHolder(DWORD milliseconds) override
+    {
+        ++waits;
+        if (onWait)
+            onWait();
+        ReplaceSteps::WaitForHolder(milliseconds);
+    }
+    DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& p) override
+    {
+        return failing == CreateTemporary_ ? error : ReplaceSteps::CreateTemporary(d, f, p);
+    }
+    DWORD Write(HANDLE f, const char* d, DWORD n, DWORD& written) override
+    {
+        return failing == Write_ ? error : ReplaceSteps::Write(f, d, n, written);
+    }
+    DWORD Flush(HANDLE f) override
+    {
+        if (duringCopy)
+            duringCopy();
+        return failing == Flush_ ? error : ReplaceSteps::Flush(f);
+    }
+    DWORD CarryOver(const std::wstring& o, const std::wstring& t) override
+    {
+        return failing == CarryOver_ ? error : ReplaceSteps::CarryOver(o, t);
+    }
+    DWORD Rename(const std::wstring& o, const std::wstring& t) override
+    {
+        return failing == Rename_ ? error : ReplaceSteps::Rename(o, t);
+    }
+};
+
+PreparedProfileWrite PrepareJoined(const TempDir& dir, ReplaceSteps& steps)
+{
+    return PrepareProfileText(dir.File(L"info.ini"), kSettingsSection, kKeyCombo, kComboJoined,
+                              steps);
+}
+
+UniqueHandle OpenStamp(const std::wstring& path, DWORD access)
+{
+    // Backup semantics open a folder as well as a file.
+    return UniqueHandle(::CreateFileW(path.c_str(), access,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+std::uint64_t LastWrite(const std::wstring& path)
+{
+    FILETIME written{};
+    const UniqueHandle file = OpenStamp(path, FILE_READ_ATTRIBUTES);
+    EXPECT_TRUE(file.Valid());
+    EXPECT_TRUE(::GetFileTime(file.Get(), nullptr, nullptr, &written));
+    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
+// A time stamp long past, so that any change shows.
+void SetOldTimeStamp(const std::wstring& path)
+{
+    const UniqueHandle file = OpenStamp(path, FILE_WRITE_ATTRIBUTES);
+    ASSERT_TRUE(file.Valid());
+    SYSTEMTIME when{2001, 3, 0, 4, 5, 6, 7, 0};
+    FILETIME stamp{};
+    ASSERT_TRUE(::SystemTimeToFileTime(&when, &stamp));
+    ASSERT_TRUE(::SetFileTime(file.Get(), &stamp, &stamp, &stamp));
+}
+
+// What a refusal must leave as it was: the folder's names and time stamp, and
+// info.ini's bytes and time stamp.
+struct Trace {
+    std::vector<std::wstring> names;
+    std::uint64_t folderStamp = 0;
+    std::optional<std::string> bytes;
+    std::uint64_t fileStamp = 0;
+    bool operator==(const Trace&) const = default;
+};
+
+Trace TraceOf(const TempDir& dir)
+{
+    return {dir.SortedNames(), LastWrite(dir.Path()), dir.Read(L"info.ini"),
+            LastWrite(dir.File(L"info.ini"))};
+}
+
+}  // namespace
+
+// Each refusal that the files themselves make, with what its code establishes,
+// found before any copy is made.
+TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
+{
+    struct Case {
+        const char* name;
+        std::function<UniqueHandle(const TempDir&)> arrange;  // returns a hold to keep
+        ReplaceObstacle obstacle;
+        DWORD error;
+    };
+    const auto holdWith = [](DWORD access, DWORD share) {
+        return [access, share](const TempDir& dir) {
+            UniqueHandle held(::CreateFileW(dir.File(L"info.ini").c_str(), access, share, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+            EXPECT_TRUE(held.Valid());
+            return held;
+        };
+    };
+    const Case cases[] = {
+        {"read-only",
+         [](const TempDir& dir) {
+             EXPECT_TRUE(
+                 ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+             return UniqueHandle();
+         },
+         ReplaceObstacle::FileNotWritable, ERROR_ACCESS_DENIED},
+        {"held unshared", holdWith(GENERIC_READ, 0), ReplaceObstacle::FileInUse,
+         ERROR_SHARING_VIOLATION},
+        {"read as the profile functions read, throughout",
+         holdWith(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), ReplaceObstacle::FileInUse,
+         ERROR_SHARING_VIOLATION},
+        {"written, sharing everything",
+         holdWith(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
+         ReplaceObstacle::FileInUse, ERROR_SHARING_VIOLATION},
+        {"a folder",
+         [](const TempDir& dir) {
+             dir.Remove(L"info.ini");
+             EXPECT_TRUE(::CreateDirectoryW(dir.File(L"info.ini").c_str(), nullptr));
+             return UniqueHandle();
+         },
+         ReplaceObstacle::FileIsAFolder, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write(L"info.ini", kSettings);
+        const UniqueHandle held = c.arrange(dir);
+        SetOldTimeStamp(dir.File(L"info.ini"));
+        SetOldTimeStamp(dir.Path());
+        const Trace before = TraceOf(dir);
+
+        Steps steps;
+        PreparedProfileWrite combo = PrepareJoined(dir, steps);
+        EXPECT_EQ(combo.Obstacle(), c.obstacle);
+        EXPECT_EQ(combo.Error(), c.error);
+        EXPECT_EQ(combo.Commit(), c.error) << "a refused write stays refused";
+        EXPECT_TRUE(TraceOf(dir) == before) << "no trace";
+        EXPECT_EQ(steps.waits, c.obstacle == ReplaceObstacle::FileInUse ? 24 : 0)
+            << "only a hold is waited for";
+        ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// A failure while the copy is made: the system's reason, and an obstacle only
+// where the code establishes one. The file and the folder keep their names.
+TEST(ReplaceObstacle, AFailureWhileTheCopyIsMadeSaysOnlyWhatItsCodeEstablishes)
+{
+    struct Case {
+        Steps::Step step;
+        DWORD error;
+        ReplaceObstacle obstacle;
+    };
+    const Case cases[] = {
+        {Steps::CreateTemporary_, ERROR_ACCESS_DENIED, ReplaceObstacle::FolderRefusesNewFiles},
+        {Steps::CreateTemporary_, ERROR_WRITE_PROTECT, ReplaceObstacle::Unexplained},
+        {Steps::Write_, ERROR_DISK_FULL, ReplaceObstacle::DiskFull},
+        {Steps::Flush_, ERROR_HANDLE_DISK_FULL, ReplaceObstacle::DiskFull},
+        {Steps::Flush_, ERROR_NOT_READY, ReplaceObstacle::Unexplained},
+        // The copy cannot get the file's security.
+        {Steps::CarryOver_, ERROR_INVALID_OWNER, ReplaceObstacle::Unexplained},
+        {Steps::OpenOriginal_, ERROR_NETNAME_DELETED, ReplaceObstacle::Unexplained},
+    };
+    for (const Case& c : cases) {
+        // The copy is made with or without a file; the other steps need one.
+        for (const bool withFile : {true, false}) {
+            if (!withFile && c.step != Steps::CreateTemporary_)
+                continue;
+            SCOPED_TRACE(testing::Message() << withFile << " " << c.step << " " << c.error);
+            TempDir dir;
+            if (withFile)
+                dir.Write(L"info.ini", kSettings);
+            const std::vector<std::wstring> before = dir.SortedNames();
+            Steps steps;
+            steps.failing = c.step;
+            steps.error = c.error;
+            PreparedProfileWrite combo = PrepareJoined(dir, steps);
+            EXPECT_EQ(combo.Obstacle(), c.obstacle);
+            EXPECT_EQ(combo.Error(), c.error);
+            EXPECT_EQ(dir.SortedNames(), before) << "the copy is gone";
+            EXPECT_EQ(dir.Read(L"info.ini"),
+                      withFile ? std::optional<std::string>(kSettings) : std::nullopt);
+        }
+    }
+}
+
+// The copy waits beside the file, which stays as it was until the commit; a
+// copy that is not committed, because its tool could not start, goes.
+TEST(ReplaceObstacle, APreparedCopyGoesInPlaceAtItsCommitOrGoes)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    const std::string joined = "[Main]\r\nCombo=1\r\nCOUNT=2\r\n\r\n[Notes]\r\nHall=B\r\n";
+    Steps steps;
+    {
+        PreparedProfileWrite combo = PrepareJoined(dir, steps);
+        ASSERT_EQ(combo.Obstacle(), ReplaceObstacle::None);
+        EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings)) << "untouched until the commit";
+        EXPECT_EQ(dir.Names().size(), 2u) << "the copy waits beside it";
+    }
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings)) << "dropped: as it was";
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"}) << "the copy is gone";
+
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    const std::optional<std::string> written = dir.Read(L"info.ini");
+    ASSERT_TRUE(written);
+    EXPECT_NE(written->find("Combo=1"), std::string::npos) << *written;
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"});
+
+    TempDir fresh;
+    PreparedProfileWrite created = PrepareJoined(fresh, steps);
+    EXPECT_FALSE(fresh.Exists(L"info.ini")) << "no file until the commit";
+    EXPECT_EQ(created.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(fresh.Read(L"info.ini"), std::string("[Main]\r\nCombo=1\r\n"));
+}
+
+// A rename refused after a preparation that succeeded: the reason, the file
+// byte for byte as before, and no copy left.
+TEST(ReplaceObstacle, ARefusedRenameLeavesTheFileAndNoCopy)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    Steps steps;
+    steps.failing = Steps::Rename_;
+    steps.error = ERROR_ACCESS_DENIED;
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    ASSERT_EQ(combo.Obstacle(), ReplaceObstacle::None);
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings));
+    EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"});
+}
+
+// Another copy of Zentile starting meanwhile reads info.ini with the profile
+// functions: a read that ends soon is waited for, and a read while the copy is
+// made or waits still gets the file's values. Writing waits for the rename.
+TEST(ReplaceObstacle, OtherProgramsMayReadTheFileWhileItsCopyIsMade)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    const std::wstring ini = dir.File(L"info.ini");
+    UniqueHandle reader(::CreateFileW(ini.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader.Valid());
+    Steps steps;
+    steps.onWait = [&reader] { reader.Reset(); };
+    UINT countSeen = 0;
+    steps.duringCopy = [&] {
+        countSeen = ::GetPrivateProfileIntW(L"Main", L"COUNT", 7, ini.c_str());
+    };
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::None) << combo.Error();
+    EXPECT_EQ(steps.waits, 1) << "the read was waited for once";
+    EXPECT_EQ(countSeen, 2u) << "the file's value, not the default";
+    // Until the rename nobody else writes the file, so that no change made
+    // meanwhile is lost under the copy; reading it still works.
+    EXPECT_EQ(::GetPrivateProfileIntW(L"Main", L"COUNT", 7, ini.c_str()), 2u);
+    const UniqueHandle writer(::CreateFileW(ini.c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                            nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_FALSE(writer.Valid()) << "another program may not write it meanwhile";
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+}

@@ -20,8 +20,8 @@ namespace {
 using namespace uidriver;
 using Clock = std::chrono::steady_clock;
 
-// Waits for states: they end as soon as the state holds, so a slow, loaded machine (a fresh prefix
-// starts its first interpreter in well over ten seconds there) only makes them take longer.
+// Waits for states: they end as soon as the state holds, so a slow, loaded machine only makes them
+// take longer.
 constexpr DWORD kWindowTimeoutMs = 60000;
 constexpr DWORD kExitTimeoutMs = 60000;
 

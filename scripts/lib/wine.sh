@@ -67,9 +67,11 @@ wine_prefix_create() {
     # unless it draws its own frames.
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
   fi
-  # The first interpreter and console of a new prefix take many seconds on a loaded
-  # machine, longer than a countdown lasts: one is started here, through the shell as
-  # Zentile starts its tools, and waited for, so that no test pays for it.
+  # One interpreter with its console is started here, through the shell as Zentile
+  # starts its tools, and waited for: whatever a prefix does once for its first
+  # console is done before any test runs. (Each run's own server start, several
+  # seconds on a loaded machine, is paid by the test program's start, before any
+  # countdown.)
   "$WINE" start /wait cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
   "$WINESERVER" -w >/dev/null 2>&1 || true
   [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot did not create $WINEPREFIX" >&2; return 1; }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up, memory and layout-rewrite figures of Zentile.exe under Wine, against
-# a bare program that shows the same dialog template. Prints figures and the
-# targets beside them; it fails only when it cannot measure.
+# a bare program that shows the same dialog template, and the wait from a click
+# on "2X2" to the confirmation, against a program that only starts the same
+# command and shows the same confirmation. Prints figures and the targets beside
+# them; it fails only when it cannot measure.
 #   scripts/bench.sh           full run (under 10 minutes)
 #   scripts/bench.sh --quick   fewer runs and rounds (under 3 minutes)
 set -euo pipefail
@@ -15,9 +17,9 @@ case "${1:-}" in
 *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
 esac
 if [ "$mode" = quick ]; then
-  runs=20 warmups=2 rounds=3
+  runs=20 warmups=2 rounds=3 joins=8
 else
-  runs=100 warmups=3 rounds=25
+  runs=100 warmups=3 rounds=25 joins=20
 fi
 sizes=(1 50 200)
 began=$(date +%s)
@@ -29,7 +31,7 @@ scripts/release-tree.sh >/dev/null
 zentile=build/release/tree/Zentile.exe
 [ -f build/win/CMakeCache.txt ] || cmake --preset mingw >/dev/null
 cmake --build build/win -j"$(nproc 2>/dev/null || echo 2)" \
-  --target zentile_floor zentile_floor_cpp bench_driver >/dev/null
+  --target zentile_floor zentile_floor_cpp zentile_floor_confirm bench_driver double_Gridweld >/dev/null
 
 state=$root/build/bench
 . scripts/lib/wine.sh
@@ -54,12 +56,21 @@ winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 # Each program starts from a folder of its own; Zentile's holds a settings file
 # that asks for nothing.
 run=$state/run
-mkdir -p "$run/zentile" "$run/floor-c" "$run/floor-cpp" "$run/rewrite"
+mkdir -p "$run/zentile" "$run/floor-c" "$run/floor-cpp" "$run/rewrite" \
+  "$run/join-zentile" "$run/join-floor"
 cp "$zentile" "$run/zentile/"
 printf '[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=0\r\n' >"$run/zentile/info.ini"
 cp build/win/bench/zentile_floor.exe "$run/floor-c/"
 cp build/win/bench/zentile_floor_cpp.exe "$run/floor-cpp/"
 cp build/win/bench/bench_driver.exe "$run/"
+# A click on "2X2" starts the joining command in the program's folder: the tool's
+# stand-in, which only notes that it ran, and the layout file it is given.
+cp "$zentile" "$run/join-zentile/"
+cp build/win/bench/zentile_floor_confirm.exe "$run/join-floor/"
+for dir in "$run/join-zentile" "$run/join-floor"; do
+  cp build/win/doubles/Gridweld.exe "$dir/"
+  printf '1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n' >"$dir/A1.txt"
+done
 
 # Output goes to files: Wine children keep inherited pipes open.
 drive() {
@@ -86,9 +97,14 @@ echo
 drive "$state/rewrite.log" rewrite "$rounds" "$(winpath "$run/zentile/Zentile.exe")" \
   "$(winpath "$run/rewrite")" "${sizes[@]}" || rc=$?
 echo
+drive "$state/confirm.log" confirm "$joins" 2 \
+  "$(winpath "$run/join-floor/zentile_floor_confirm.exe")" \
+  "$(winpath "$run/join-zentile/Zentile.exe")" || rc=$?
+echo
 
 echo "Executable bytes       as built   stripped"
-for exe in "$zentile" build/win/bench/zentile_floor.exe build/win/bench/zentile_floor_cpp.exe; do
+for exe in "$zentile" build/win/bench/zentile_floor.exe build/win/bench/zentile_floor_cpp.exe \
+  build/win/bench/zentile_floor_confirm.exe; do
   stripped="$state/run/$(basename "$exe" .exe).stripped.exe"
   x86_64-w64-mingw32-strip -o "$stripped" "$exe"
   printf '%-22s %9d %10d\n' "$(basename "$exe")" "$(stat -c %s "$exe")" "$(stat -c %s "$stripped")"
@@ -96,7 +112,7 @@ done
 echo
 
 echo "Targets"
-grep -h '^target:' "$state/startup.log" "$state/rewrite.log" | sed 's/^target: /  /' || true
+grep -h '^target:' "$state/startup.log" "$state/rewrite.log" "$state/confirm.log" | sed 's/^target: /  /' || true
 echo "Load average after the run: $(cut -d' ' -f1-3 /proc/loadavg); took $(( $(date +%s) - began )) s."
 if [ $rc -ne 0 ]; then echo "The driver could not measure everything (exit $rc)." >&2; fi
 exit $rc

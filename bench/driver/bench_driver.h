@@ -1,5 +1,5 @@
 // What the benchmark driver's parts share: the statistics of the figures, one
-// measured start of a program, and the two measurements.
+// measured start of a program, and the three measurements.
 #pragma once
 #include <windows.h>
 
@@ -22,6 +22,9 @@ double Milliseconds(LONGLONG ticks);
 void Report(const char* what, double figure, const char* unit, double limit, bool met);
 
 // ---- one start and the start-up figures (startup.cpp)
+
+// The bytes of dialog template `id` in `exe`; false when it has none.
+bool ReadTemplate(const std::wstring& exe, int id, std::vector<unsigned char>& bytes);
 
 struct Sample {
     bool ok = false;
@@ -61,6 +64,13 @@ struct Program {
 };
 
 int RunStartup(int runs, int warmups, std::vector<Program>& programs);
+
+// ---- the wait for the confirmation (confirm.cpp)
+
+// Rounds of the floor and of Zentile.exe, interleaved: each started in its own
+// folder, which holds Gridweld.exe and A1.txt, and "2X2" clicked.
+int RunConfirm(int rounds, int warmups, const std::wstring& floorExe,
+               const std::wstring& zentileExe);
 
 // ---- the layout rewrite (rewrite.cpp)
 

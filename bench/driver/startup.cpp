@@ -109,14 +109,16 @@ BOOL CALLBACK CountWindows(HWND hwnd, LPARAM lParam)
     return TRUE;
 }
 
-bool ReadTemplate(const std::wstring& exe, std::vector<unsigned char>& bytes)
+}  // namespace
+
+bool ReadTemplate(const std::wstring& exe, int id, std::vector<unsigned char>& bytes)
 {
     HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr,
                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (module == nullptr)
         return false;
     bool found = false;
-    if (HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(IDD_MAIN_DIALOG), RT_DIALOG)) {
+    if (HRSRC info = ::FindResourceW(module, MAKEINTRESOURCEW(id), RT_DIALOG)) {
         if (HGLOBAL loaded = ::LoadResource(module, info)) {
             const auto* data = static_cast<const unsigned char*>(::LockResource(loaded));
             const DWORD size = ::SizeofResource(module, info);
@@ -129,8 +131,6 @@ bool ReadTemplate(const std::wstring& exe, std::vector<unsigned char>& bytes)
     ::FreeLibrary(module);
     return found;
 }
-
-}  // namespace
 
 Sample Start(const std::wstring& exe)
 {
@@ -219,13 +219,13 @@ Sample Start(const std::wstring& exe)
 int RunStartup(int runs, int warmups, std::vector<Program>& programs)
 {
     std::vector<unsigned char> reference;
-    if (!ReadTemplate(programs.front().exe, reference)) {
+    if (!ReadTemplate(programs.front().exe, IDD_MAIN_DIALOG, reference)) {
         std::printf("%s holds no dialog template 102\n", programs.front().name.c_str());
         return 1;
     }
     for (const Program& p : programs) {
         std::vector<unsigned char> bytes;
-        if (!ReadTemplate(p.exe, bytes) || bytes != reference) {
+        if (!ReadTemplate(p.exe, IDD_MAIN_DIALOG, bytes) || bytes != reference) {
             std::printf(
                 "dialog template 102 of %s differs from %s's: the floor measures something else\n",
                 p.name.c_str(), programs.front().name.c_str());

@@ -4,7 +4,8 @@
 #   xvfb_start [WIDTH]        a private headless display (default 1920x1080), as DISPLAY
 #   wine_prefix_create [managed]
 #                             creates the prefix once; without "managed" Wine draws its
-#                             own frames and hides windows at once (no window manager)
+#                             own frames and hides windows at once (no window manager);
+#                             its first interpreter and console have run when it returns
 #   wine_server_stop          ends every process of the prefix and waits for them
 #   xvfb_stop                 ends the display that xvfb_start started
 # The functions return non-zero on failure and say why on stderr; they never exit,
@@ -66,6 +67,12 @@ wine_prefix_create() {
     # unless it draws its own frames.
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null || true
   fi
+  # One interpreter with its console is started here, through the shell as Zentile
+  # starts its tools, and waited for: whatever a prefix does once for its first
+  # console is done before any test runs. (Each run's own server start, several
+  # seconds on a loaded machine, is paid by the test program's start, before any
+  # countdown.)
+  "$WINE" start /wait cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
   "$WINESERVER" -w >/dev/null 2>&1 || true
   [ -f "$WINEPREFIX/system.reg" ] || { echo "wineboot did not create $WINEPREFIX" >&2; return 1; }
   touch "$WINEPREFIX/.zentile-ready"

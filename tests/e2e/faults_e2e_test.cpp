@@ -34,6 +34,17 @@ std::wstring ReasonText(DWORD code)
     return text;
 }
 
+// Whether `app` has a confirmation, known by its countdown line: a window that is ending may
+// answer no question about its caption, but a confirmation still holds that line.
+bool HasConfirmation(const Zentile& app)
+{
+    for (HWND w : TopLevelWindows(app.Id(), false)) {
+        if (::GetDlgItem(w, IDC_STATIC_COUNTDOWN) != nullptr)
+            return true;
+    }
+    return false;
+}
+
 struct FileFault {
     const char* name;
     DWORD error;  // what Wine makes of the errno that faultfs returns
@@ -225,9 +236,15 @@ TEST(FaultsLaunch, AnInterpreterThatCannotStartIsReportedAndNothingIsRecorded)
         EXPECT_NE(text.find(ReasonText(ERROR_FILE_NOT_FOUND)), std::wstring::npos) << Narrow(text);
         if (c.button == IDC_RESUME)
             Screenshot(box, L"launch-error-box");
+        // Nothing was joined, so nothing asks to confirm it: not beside the box, nor after it.
+        EXPECT_FALSE(HasConfirmation(app)) << "a confirmation beside the error box";
         PressWhenInFront(box, VK_RETURN);
+        bool confirmation = false;
+        ASSERT_TRUE(
+            WaitUntil([&] { return (confirmation = HasConfirmation(app)) || app.WaitForExit(0); },
+                      kStateTimeoutMs));
+        EXPECT_FALSE(confirmation) << "a confirmation after the error box";
         EXPECT_TRUE(app.WaitForExit());
-        EXPECT_FALSE(app.HasWindowWithCaption(L""));
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
         EXPECT_TRUE(dir.Runs().empty());
     }

@@ -19,8 +19,8 @@
 namespace e2e {
 
 // How long the waits for a state give it by default. A wait ends as soon as its state holds, so
-// this only bounds a state that never comes; on the loaded 2-core machine a fresh prefix takes
-// well over ten seconds for its first interpreter and console.
+// this only bounds a state that never comes, far beyond what the loaded 2-core machine takes (a
+// new Wine server with its first programs, over ten seconds there at worst).
 inline constexpr DWORD kStateTimeoutMs = 60000;
 
 // One start of a tool double: its name, arguments, command line and working directory.

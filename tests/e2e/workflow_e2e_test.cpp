@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 
 #include "harness.h"
 #include "ui/resource.h"
@@ -107,8 +108,10 @@ TEST(Join, TheNextStartAfterKeepingTheJoinShowsResume)
     EXPECT_TRUE(app.WaitForExit());
 }
 
-// The countdown is shown by its steps, not by the clock: the line reads 14 down to 1, one step a
-// tick, and then the separating command starts. How long that took is a figure, not a check.
+// The countdown as a person reading the box can rely on it: every text the line shows reads
+// fewer whole seconds than the one before, from at most 14 down to 1, and the separating
+// command starts only after the 1. A look that a busy machine delays may miss a step in
+// between; the box never counts up or skips back. How long it took is a figure, not a check.
 TEST(Join, TheCountdownRunsOutAndSeparatesAgain)
 {
     using Clock = std::chrono::steady_clock;
@@ -120,51 +123,72 @@ TEST(Join, TheCountdownRunsOutAndSeparatesAgain)
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr);
 
-    // Every text the line shows, in order, with when it was first seen, until the confirmation
-    // ends; the template's 15 may be gone before the first look, and the 0 of the last tick is
-    // seen only if a look falls between setting it and hiding the confirmation.
-    std::vector<std::wstring> seen;
-    std::vector<Clock::time_point> when;
+    // Every text the line shows, in order, with when it was first seen and whether the
+    // separating command had started while it showed, until the confirmation ends; the
+    // template's 15 may be gone before the first look, and the 0 of the last tick is seen only
+    // if a look falls between setting it and hiding the confirmation.
+    struct Look {
+        std::wstring text;
+        Clock::time_point when;
+        bool separated;
+    };
+    const auto separatingStarted = [&] {
+        const auto runs = dir.Runs();
+        return std::any_of(runs.begin(), runs.end(),
+                           [](const ToolRun& r) { return r.args == L"A1_off.txt"; });
+    };
+    std::vector<Look> seen;
     ASSERT_TRUE(WaitUntil(
         [&] {
             HWND line = ::GetDlgItem(check, IDC_STATIC_COUNTDOWN);
             if (line == nullptr || !::IsWindowVisible(check))
                 return true;
+            // The log is read before the line: a text read after the separating command was
+            // logged still showed once it had started.
+            const bool separated = separatingStarted();
             const std::wstring text = WindowText(line, kStateTimeoutMs);
-            if (!text.empty() && (seen.empty() || seen.back() != text)) {
-                seen.push_back(text);
-                when.push_back(Clock::now());
-            }
+            if (text.empty())
+                return false;
+            if (seen.empty() || seen.back().text != text)
+                seen.push_back({text, Clock::now(), false});
+            seen.back().separated = seen.back().separated || separated;
             return false;
         },
         kStateTimeoutMs, 10));
-    if (!seen.empty() && seen.front() == L"Count down 15 Sec, then resume") {
+    if (!seen.empty() && seen.front().text == L"Count down 15 Sec, then resume")
         seen.erase(seen.begin());
-        when.erase(when.begin());
-    }
-    if (!seen.empty() && seen.back() == L"Count down 0 Sec, then resume") {
+    if (!seen.empty() && seen.back().text == L"Count down 0 Sec, then resume")
         seen.pop_back();
-        when.pop_back();
+
+    ASSERT_FALSE(seen.empty()) << "no step of the countdown was seen";
+    int previous = 15;
+    for (const Look& look : seen) {
+        SCOPED_TRACE(Narrow(look.text));
+        int seconds = -1;
+        ASSERT_EQ(std::swscanf(look.text.c_str(), L"Count down %d Sec, then resume", &seconds), 1);
+        EXPECT_EQ(look.text, L"Count down " + std::to_wstring(seconds) + L" Sec, then resume");
+        EXPECT_LT(seconds, previous) << "the count must fall at every step";
+        EXPECT_GE(seconds, 1);
+        EXPECT_FALSE(look.separated) << "the separating command started while the count ran";
+        previous = seconds;
     }
-    std::vector<std::wstring> steps;
-    for (int n = 14; n >= 1; --n)
-        steps.push_back(L"Count down " + std::to_wstring(n) + L" Sec, then resume");
-    EXPECT_EQ(seen, steps);
+    EXPECT_EQ(seen.back().text, L"Count down 1 Sec, then resume");
 
     const auto runs = dir.WaitForRuns(2);
     const auto separated = Clock::now();
     ASSERT_EQ(runs.size(), 2u);
     std::printf("[ measured ] click to separating command: %.2f s\n",
                 std::chrono::duration<double>(separated - clicked).count());
-    if (when.size() >= 2) {
+    if (seen.size() >= 2) {
         double shortest = 1e9, longest = 0;
-        for (std::size_t i = 1; i < when.size(); ++i) {
-            const double step = std::chrono::duration<double>(when[i] - when[i - 1]).count();
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            const double step =
+                std::chrono::duration<double>(seen[i].when - seen[i - 1].when).count();
             shortest = std::min(shortest, step);
             longest = std::max(longest, step);
         }
-        std::printf("[ measured ] countdown steps 14 to 1, as seen: %.2f to %.2f s apart\n",
-                    shortest, longest);
+        std::printf("[ measured ] countdown: %zu of 14 steps seen, %.2f to %.2f s apart\n",
+                    seen.size(), shortest, longest);
     }
     EXPECT_TRUE(app.WaitForExit());
     ASSERT_TRUE(app.WaitForAllEnded());

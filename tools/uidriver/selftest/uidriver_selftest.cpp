@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,8 @@ namespace {
 using namespace uidriver;
 using Clock = std::chrono::steady_clock;
 
-// Waits for states: they end as soon as the state holds, so a slow, loaded machine (a fresh prefix
-// starts its first interpreter in well over ten seconds there) only makes them take longer.
+// Waits for states: they end as soon as the state holds, so a slow, loaded machine only makes them
+// take longer.
 constexpr DWORD kWindowTimeoutMs = 60000;
 constexpr DWORD kExitTimeoutMs = 60000;
 
@@ -362,6 +363,26 @@ public:
     }
     ~Thief() { (void)DestroyWindow(m_hwnd); }
     HWND Hwnd() const { return m_hwnd; }
+    // Takes the keys that reached the thief from this thread's queue, until `vk` has been
+    // released, and answers with the first key pressed, or nothing when `vk` did not come. A
+    // key left there would reach the next window that this thread makes.
+    std::optional<WPARAM> TakeKeysUntilReleased(WPARAM vk) const
+    {
+        std::optional<WPARAM> first;
+        MSG msg{};
+        const bool released = WaitUntil(
+            [&] {
+                while (PeekMessageW(&msg, m_hwnd, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+                    if (msg.message == WM_KEYDOWN && !first)
+                        first = msg.wParam;
+                    if (msg.message == WM_KEYUP && msg.wParam == vk)
+                        return true;
+                }
+                return false;
+            },
+            kWindowTimeoutMs);
+        return released ? first : std::nullopt;
+    }
     // Asked again while another window takes the foreground back (the program activates its main
     // dialog when the confirmation ends).
     void Steal() const
@@ -424,6 +445,8 @@ TEST_P(ForegroundMoves, OneEnterActsOnce)
     EXPECT_EQ(CountLogged(LogLines(), "confirm command 1"), 1) << LogText();
     if (!afterSend) {
         EXPECT_EQ(attempts, 2) << "the key went to the other window and was sent again";
+        EXPECT_EQ(thief.TakeKeysUntilReleased(VK_RETURN), std::optional<WPARAM>{VK_RETURN})
+            << "the first Enter reached the other window";
     }
 }
 
@@ -449,14 +472,9 @@ TEST_F(SelftestApp, KeyAndClickGoWhereTheKeyboardAndThePointerAre)
                        Utf8(ClassName(thief.Hwnd())) + " window of process id " +
                        std::to_string(GetCurrentProcessId()));
     SendKey(VK_ESCAPE);
-    MSG msg{};
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return PeekMessageW(&msg, thief.Hwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != FALSE;
-        },
-        kWindowTimeoutMs))
-        << "the key did not reach the window in front";
-    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_ESCAPE));
+    const std::optional<WPARAM> key = thief.TakeKeysUntilReleased(VK_ESCAPE);
+    ASSERT_TRUE(key.has_value()) << "the key did not reach the window in front";
+    EXPECT_EQ(*key, static_cast<WPARAM>(VK_ESCAPE));
     ASSERT_TRUE(WaitForQueueDrained(main));
     EXPECT_FALSE(m_app.ExitCode().has_value()) << LogText();
     EXPECT_FALSE(Logged("main command 2")) << LogText();

@@ -8,6 +8,7 @@
 
 #include "bench_driver.h"
 #include "resource.h"
+#include "temp_dir.h"
 #include "uidriver.h"
 #include "win_text.h"
 
@@ -37,21 +38,6 @@ bool WriteWhole(const std::wstring& path, const std::string& bytes)
         written == bytes.size();
     ::CloseHandle(file);
     return ok;
-}
-
-std::string ReadWhole(const std::wstring& path)
-{
-    std::string bytes;
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0)
-        bytes.append(buffer, read);
-    ::CloseHandle(file);
-    return bytes;
 }
 
 bool IsMainDialog(HWND w)
@@ -117,7 +103,8 @@ double Round(const std::wstring& exe)
         family.EndRunning();
         throw std::runtime_error("the program or what it started did not end");
     }
-    if (ReadWhole(folder + L"\\" + FromUtf8(kToolsLog)).find(kJoinRun) == std::string::npos)
+    if (ReadFileBytes(folder + L"\\" + FromUtf8(kToolsLog)).value_or("").find(kJoinRun) ==
+        std::string::npos)
         throw std::runtime_error("the joining command did not run");
     return ms;
 }

@@ -24,6 +24,40 @@ std::vector<std::wstring> NamesIn(const std::wstring& dir, std::vector<bool>* is
     return names;
 }
 
+// A file or a folder, opened for its time stamps only.
+HANDLE OpenStamps(const std::wstring& path, DWORD access)
+{
+    // Backup semantics open a folder as well as a file.
+    return ::CreateFileW(path.c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::uint64_t LastWrite(const std::wstring& path)
+{
+    const HANDLE item = OpenStamps(path, FILE_READ_ATTRIBUTES);
+    if (item == INVALID_HANDLE_VALUE)
+        return 0;
+    FILETIME written{};
+    if (!::GetFileTime(item, nullptr, nullptr, &written))
+        written = FILETIME{};
+    ::CloseHandle(item);
+    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+}
+
+bool SetOldStamp(const std::wstring& path)
+{
+    const HANDLE item = OpenStamps(path, FILE_WRITE_ATTRIBUTES);
+    if (item == INVALID_HANDLE_VALUE)
+        return false;
+    const SYSTEMTIME when{2001, 3, 0, 4, 5, 6, 7, 0};
+    FILETIME stamp{};
+    const bool set =
+        ::SystemTimeToFileTime(&when, &stamp) && ::SetFileTime(item, &stamp, &stamp, &stamp);
+    ::CloseHandle(item);
+    return set;
+}
+
 void RemoveTree(const std::wstring& dir)
 {
     std::vector<bool> isDir;
@@ -73,9 +107,9 @@ void TempDir::Write(std::wstring_view name, std::string_view bytes) const
     ::CloseHandle(h);
 }
 
-std::optional<std::string> TempDir::Read(std::wstring_view name) const
+std::optional<std::string> ReadFileBytes(const std::wstring& path)
 {
-    HANDLE h = ::CreateFileW(File(name).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return std::nullopt;
@@ -86,6 +120,11 @@ std::optional<std::string> TempDir::Read(std::wstring_view name) const
         bytes.append(buffer, got);
     ::CloseHandle(h);
     return bytes;
+}
+
+std::optional<std::string> TempDir::Read(std::wstring_view name) const
+{
+    return ReadFileBytes(File(name));
 }
 
 bool TempDir::Exists(std::wstring_view name) const
@@ -115,4 +154,15 @@ std::vector<std::wstring> TempDir::SortedNames() const
     std::vector<std::wstring> names = Names();
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool TempDir::AgeStamps(std::wstring_view name) const
+{
+    // The item first: setting its stamp does not change the folder's.
+    return SetOldStamp(File(name)) && SetOldStamp(m_path);
+}
+
+FolderTrace TempDir::TraceOf(std::wstring_view name) const
+{
+    return {SortedNames(), LastWrite(m_path), Read(name), LastWrite(File(name))};
 }

@@ -2,10 +2,25 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A file's bytes, read beside other readers and writers; nothing when it cannot
+// be opened.
+std::optional<std::string> ReadFileBytes(const std::wstring& path);
+
+// What a change of one file can touch in its folder: the folder's names and time
+// stamp, and the file's bytes and time stamp (0 where there is none).
+struct FolderTrace {
+    std::vector<std::wstring> names;
+    std::uint64_t folderStamp = 0;
+    std::optional<std::string> bytes;
+    std::uint64_t fileStamp = 0;
+    bool operator==(const FolderTrace&) const = default;
+};
 
 class TempDir {
 public:
@@ -26,6 +41,11 @@ public:
     std::vector<std::wstring> Names() const;
     // The names in order, for comparing what a folder held before and after.
     std::vector<std::wstring> SortedNames() const;
+    // Gives the folder and its item `name` (a file or a folder) a time stamp long
+    // past, so that any change shows; false when it cannot.
+    bool AgeStamps(std::wstring_view name) const;
+    // The folder and its item `name` as they are now.
+    FolderTrace TraceOf(std::wstring_view name) const;
 
 private:
     std::wstring m_path;

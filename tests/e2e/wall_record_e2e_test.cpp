@@ -34,47 +34,6 @@ zentile::UniqueHandle Hold(const ProgramDir& dir, const wchar_t* name)
         ::CreateFileW(dir.File(name).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-// A file's or a folder's last write time.
-std::uint64_t LastWrite(const std::wstring& path)
-{
-    const zentile::UniqueHandle item(::CreateFileW(
-        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    FILETIME written{};
-    EXPECT_TRUE(item.Valid() && ::GetFileTime(item.Get(), nullptr, nullptr, &written));
-    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
-}
-
-// Gives the folder and its info.ini a time stamp long past, so that any change shows.
-void AgeStamps(const ProgramDir& dir)
-{
-    for (const std::wstring& path : {dir.Path(), dir.File(L"info.ini")}) {
-        const zentile::UniqueHandle item(
-            ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        ASSERT_TRUE(item.Valid());
-        SYSTEMTIME when{2001, 3, 0, 4, 5, 6, 7, 0};
-        FILETIME stamp{};
-        ASSERT_TRUE(::SystemTimeToFileTime(&when, &stamp));
-        ASSERT_TRUE(::SetFileTime(item.Get(), &stamp, &stamp, &stamp));
-    }
-}
-
-// What a refusal leaves as it was: the folder's names and time stamp, and
-// info.ini's time stamp (its bytes each test compares itself).
-struct Trace {
-    std::vector<std::wstring> names;
-    std::uint64_t folderStamp = 0;
-    std::uint64_t fileStamp = 0;
-    bool operator==(const Trace&) const = default;
-};
-
-Trace TraceOf(const ProgramDir& dir)
-{
-    return {dir.SortedNames(), LastWrite(dir.Path()), LastWrite(dir.File(L"info.ini"))};
-}
-
 // Presses the action button, and expects the refusal `text` (with %s for the
 // folder and %r for the reason of `error`), after which the program ends with
 // nothing started.
@@ -109,8 +68,8 @@ TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
         ProgramDir dir;
         dir.Write(L"info.ini", c.ini);
         ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
-        AgeStamps(dir);
-        const Trace before = TraceOf(dir);
+        ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
+        const FolderTrace before = dir.TraceOf(L"info.ini");
         ExpectRefused(dir, c.button,
                       std::wstring(kCannotRecord) +
                           L"Make info.ini writable: clear its read-only attribute, or give this "
@@ -119,7 +78,8 @@ TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
                       ERROR_ACCESS_DENIED, c.button == IDOK ? L"cannot-record-box" : nullptr);
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
         EXPECT_TRUE(ReadOnly(dir, L"info.ini"));
-        EXPECT_TRUE(TraceOf(dir) == before) << "no trace: names and time stamps as they were";
+        EXPECT_TRUE(dir.TraceOf(L"info.ini") == before)
+            << "no trace: names and time stamps as they were";
     }
 }
 
@@ -127,8 +87,8 @@ TEST(Recording, AnInfoIniThatAnotherProgramHoldsRefusesTheJoin)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
-    AgeStamps(dir);
-    const Trace before = TraceOf(dir);
+    ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
+    const FolderTrace before = dir.TraceOf(L"info.ini");
     {
         const zentile::UniqueHandle held = Hold(dir, L"info.ini");
         ASSERT_TRUE(held.Valid());
@@ -139,21 +99,23 @@ TEST(Recording, AnInfoIniThatAnotherProgramHoldsRefusesTheJoin)
                       ERROR_SHARING_VIOLATION);
     }
     EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSeparate));
-    EXPECT_TRUE(TraceOf(dir) == before) << "no trace: names and time stamps as they were";
+    EXPECT_TRUE(dir.TraceOf(L"info.ini") == before)
+        << "no trace: names and time stamps as they were";
 }
 
 TEST(Recording, AFolderNamedInfoIniRefusesTheJoin)
 {
     ProgramDir dir;
     ASSERT_TRUE(::CreateDirectoryW(dir.File(L"info.ini").c_str(), nullptr));
-    AgeStamps(dir);
-    const Trace before = TraceOf(dir);
+    ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
+    const FolderTrace before = dir.TraceOf(L"info.ini");
     ExpectRefused(dir, IDOK,
                   std::wstring(kCannotRecord) +
                       L"A folder has the name info.ini. Rename or remove that folder." +
                       kNothingStarted,
                   ERROR_ACCESS_DENIED);
-    EXPECT_TRUE(TraceOf(dir) == before) << "no trace: names and time stamps as they were";
+    EXPECT_TRUE(dir.TraceOf(L"info.ini") == before)
+        << "no trace: names and time stamps as they were";
 }
 
 // The countdown is the safety net for a joined picture that nobody can see: it

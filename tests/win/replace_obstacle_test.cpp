@@ -73,50 +73,6 @@ PreparedProfileWrite PrepareJoined(const TempDir& dir, ReplaceSteps& steps)
                               steps);
 }
 
-UniqueHandle OpenStamp(const std::wstring& path, DWORD access)
-{
-    // Backup semantics open a folder as well as a file.
-    return UniqueHandle(::CreateFileW(path.c_str(), access,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-std::uint64_t LastWrite(const std::wstring& path)
-{
-    FILETIME written{};
-    const UniqueHandle file = OpenStamp(path, FILE_READ_ATTRIBUTES);
-    EXPECT_TRUE(file.Valid());
-    EXPECT_TRUE(::GetFileTime(file.Get(), nullptr, nullptr, &written));
-    return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
-}
-
-// A time stamp long past, so that any change shows.
-void SetOldTimeStamp(const std::wstring& path)
-{
-    const UniqueHandle file = OpenStamp(path, FILE_WRITE_ATTRIBUTES);
-    ASSERT_TRUE(file.Valid());
-    SYSTEMTIME when{2001, 3, 0, 4, 5, 6, 7, 0};
-    FILETIME stamp{};
-    ASSERT_TRUE(::SystemTimeToFileTime(&when, &stamp));
-    ASSERT_TRUE(::SetFileTime(file.Get(), &stamp, &stamp, &stamp));
-}
-
-// What a refusal must leave as it was: the folder's names and time stamp, and
-// info.ini's bytes and time stamp.
-struct Trace {
-    std::vector<std::wstring> names;
-    std::uint64_t folderStamp = 0;
-    std::optional<std::string> bytes;
-    std::uint64_t fileStamp = 0;
-    bool operator==(const Trace&) const = default;
-};
-
-Trace TraceOf(const TempDir& dir)
-{
-    return {dir.SortedNames(), LastWrite(dir.Path()), dir.Read(L"info.ini"),
-            LastWrite(dir.File(L"info.ini"))};
-}
-
 }  // namespace
 
 // Each refusal that the files themselves make, with what its code establishes,
@@ -166,16 +122,15 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
         TempDir dir;
         dir.Write(L"info.ini", kSettings);
         const UniqueHandle held = c.arrange(dir);
-        SetOldTimeStamp(dir.File(L"info.ini"));
-        SetOldTimeStamp(dir.Path());
-        const Trace before = TraceOf(dir);
+        ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
+        const FolderTrace before = dir.TraceOf(L"info.ini");
 
         Steps steps;
         PreparedProfileWrite combo = PrepareJoined(dir, steps);
         EXPECT_EQ(combo.Obstacle(), c.obstacle);
         EXPECT_EQ(combo.Error(), c.error);
         EXPECT_EQ(combo.Commit(), c.error) << "a refused write stays refused";
-        EXPECT_TRUE(TraceOf(dir) == before) << "no trace";
+        EXPECT_TRUE(dir.TraceOf(L"info.ini") == before) << "no trace";
         EXPECT_EQ(steps.waits, c.obstacle == ReplaceObstacle::FileInUse ? 24 : 0)
             << "only a hold is waited for";
         ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL);

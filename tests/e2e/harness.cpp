@@ -333,25 +333,8 @@ bool Zentile::Running() const
 
 void PressWhenInFront(HWND window, WORD vk, bool alt)
 {
-    constexpr int kAttempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        std::string why;
-        if (!uidriver::WaitForKeyboard(window, kStateTimeoutMs, &why))
-            throw std::runtime_error("no key sent, the window does not have the keyboard: " + why);
-        uidriver::SendKey(vk, alt);
-        if (!alt)
-            return;
-        // A window that has just taken the keyboard under Wine brings Wine's key state in line
-        // with the X server's, which knows nothing of sent keys, and so can let go of Alt before
-        // the key comes: Alt+F4 then arrives as F4 alone, which does nothing. A person whose
-        // Alt+F4 did nothing presses it again. Once the window's thread has taken everything from
-        // its queue, a window that still shows is one that the keys did not close.
-        if (uidriver::TookEffect(window, {}, kStateTimeoutMs))
-            return;
-        if (attempt == kAttempts)
-            throw std::runtime_error("the key with Alt did nothing, however often it was pressed");
+    if (uidriver::PressWhenInFront(window, vk, alt, kStateTimeoutMs) > 1)
         std::printf("[ measured ] the key with Alt did nothing and was pressed again\n");
-    }
 }
 
 namespace {

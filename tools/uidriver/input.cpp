@@ -261,6 +261,26 @@ void SendClick(POINT pt)
     Send(ClickBatch(pt));
 }
 
+int PressWhenInFront(HWND window, WORD vk, bool alt, DWORD timeoutMs)
+{
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        std::string why;
+        if (!WaitForKeyboard(window, timeoutMs, &why))
+            throw std::runtime_error("no key sent, the window does not have the keyboard: " + why);
+        SendKey(vk, alt);
+        // A window that has just taken the keyboard under Wine brings Wine's key state in line
+        // with the X server's, which knows nothing of sent keys, and so can let go of Alt before
+        // the key comes: Alt+F4 then arrives as F4 alone, which does nothing. A person whose
+        // Alt+F4 did nothing presses it again. Once the window's thread has taken everything from
+        // its queue, a window that still shows is one that the keys did not close.
+        if (!alt || TookEffect(window, {}, timeoutMs))
+            return attempt;
+        if (attempt == kAttempts)
+            throw std::runtime_error("the key with Alt did nothing, however often it was pressed");
+    }
+}
+
 void SysCommand(HWND hwnd, WPARAM code)
 {
     if (!PostMessageW(hwnd, WM_SYSCOMMAND, code, 0))

@@ -262,6 +262,12 @@ void SendKey(WORD vk, bool alt = false);
 // A real left click (move, down, up in one SendInput batch) at screen point `pt`, to whatever
 // window is there; the system activates that window as it does for a person's click.
 void SendClick(POINT pt);
+// A key as a person presses it: SendKey once `window` has the keyboard (WaitForKeyboard), each
+// wait up to `timeoutMs`. With `alt` the key is meant to close `window` (Alt+F4), and it is pressed
+// again while it did nothing (TookEffect), as a person would, up to five times. Returns how many
+// presses it took; throws, saying what did not hold, when the window does not come to have the
+// keyboard or the key with Alt never acts.
+int PressWhenInFront(HWND window, WORD vk, bool alt, DWORD timeoutMs);
 
 // PostMessageW(WM_SYSCOMMAND, code, 0).
 void SysCommand(HWND hwnd, WPARAM code);

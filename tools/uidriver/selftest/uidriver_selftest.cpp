@@ -580,8 +580,8 @@ void SendEnter(HWND w)
 }
 void SendAltF4(HWND w)
 {
-    WaitForTheKeyboard(w);
-    SendKey(VK_F4, true);
+    // As a person presses it: again while it did nothing, which under Wine it sometimes does.
+    PressWhenInFront(w, VK_F4, true, kWindowTimeoutMs);
 }
 void SendClickOk(HWND w)
 {

@@ -18,9 +18,6 @@ using namespace uidriver;
 
 namespace {
 
-const char kLayout[] =
-    "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n3,0,1080,1920,1080\r\n4,1920,1080,1920,1080\r\n"
-    "Name=hall B\r\n";
 const char kRewriteRequested[] =
     "[Main]\r\nCombo=0\r\nCOUNT=4\r\nSETTING=1\r\n4KSETTING=0\r\nMonitor0=3\r\nMonitor1=2\r\n"
     "Monitor2=1\r\nMonitor3=0\r\n[Other]\r\nSETTING=5\r\n";

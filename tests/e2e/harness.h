@@ -41,6 +41,11 @@ std::optional<std::wstring> EnvironmentVariable(const std::wstring& name);
 inline constexpr const wchar_t* kLayoutFiles[] = {L"A1.txt",   L"A3.txt",     L"A1_2.txt",
                                                   L"A3_2.txt", L"A1_off.txt", L"A3_off.txt"};
 
+// A layout file of four tile entries and a line after them that a rewrite keeps as it is.
+inline constexpr char kLayout[] =
+    "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n3,0,1080,1920,1080\r\n4,1920,1080,1920,1080\r\n"
+    "Name=hall B\r\n";
+
 class ProgramDir : public TempDir {
 public:
     // A new directory whose name contains `name` (blanks and any letters allowed),

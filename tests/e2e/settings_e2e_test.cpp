@@ -8,9 +8,6 @@ using namespace uidriver;
 
 namespace {
 
-const char kLayout[] =
-    "1,0,0,1920,1080\r\n2,1920,0,1920,1080\r\n3,0,1080,1920,1080\r\n4,1920,1080,1920,1080\r\n"
-    "Name=hall B\r\n";
 const char kRewritten[] =
     "ChildInfo = 3,0,0,1920,1080\r\nChildInfo = 2,1920,0,1920,1080\r\n"
     "ChildInfo = 1,0,1080,1920,1080\r\nChildInfo = 0,1920,1080,1920,1080\r\nName=hall B\r\n";

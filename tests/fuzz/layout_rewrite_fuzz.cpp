@@ -10,38 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "chunked_bytes.h"
+
 namespace {
 
 // count (1 byte, signed), chunk selector (1 byte), four monitors (4 bytes each, little-endian),
 // then the file.
 constexpr std::size_t kHeaderSize = 2 + 4 * 4;
-
-class ChunkedSource final : public zentile::ByteSource {
-public:
-    ChunkedSource(std::string_view data, std::size_t chunk) : m_data(data), m_chunk(chunk) {}
-    std::size_t Read(char* buffer, std::size_t capacity) override
-    {
-        if (m_ended)
-            std::abort();
-        const std::size_t n = std::min({m_chunk, capacity, m_data.size() - m_pos});
-        std::memcpy(buffer, m_data.data() + m_pos, n);
-        m_pos += n;
-        m_ended = n == 0;
-        return n;
-    }
-
-private:
-    std::string_view m_data;
-    std::size_t m_chunk;
-    std::size_t m_pos = 0;
-    bool m_ended = false;
-};
-
-class StringSink final : public zentile::ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-    std::string bytes;
-};
 
 void Check(bool ok)
 {
@@ -68,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string whole = zentile::RewriteLayoutBytes(file, count, monitors);
-    ChunkedSource in(file, chunk);
+    ChunkedSource in(file, chunk, [] { std::abort(); });
     StringSink out;
     zentile::RewriteLayout(in, out, count, monitors);
     Check(out.bytes == whole);

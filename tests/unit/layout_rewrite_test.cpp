@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "chunked_bytes.h"
+
 using namespace std::string_literals;
 
 namespace zentile {
@@ -18,38 +20,16 @@ namespace {
 
 constexpr MonitorNumbers kMonitors = {5, 6, 7, 8};
 
-// Hands out a file in pieces of at most `chunk` bytes, the way a slow or a fast file read would.
-class ChunkedSource final : public ByteSource {
-public:
-    ChunkedSource(std::string_view data, std::size_t chunk) : m_data(data), m_chunk(chunk) {}
-    std::size_t Read(char* buffer, std::size_t capacity) override
-    {
-        if (m_ended)
-            ADD_FAILURE() << "Read called again after it reported the end";
-        const std::size_t n = std::min({m_chunk, capacity, m_data.size() - m_pos});
-        std::copy_n(m_data.data() + m_pos, n, buffer);
-        m_pos += n;
-        m_ended = n == 0;
-        return n;
-    }
-
-private:
-    std::string_view m_data;
-    std::size_t m_chunk;
-    std::size_t m_pos = 0;
-    bool m_ended = false;
-};
-
-class StringSink final : public ByteSink {
-public:
-    void Write(const char* data, std::size_t size) override { bytes.append(data, size); }
-    std::string bytes;
-};
+// The rewrite must not read on once the source has reported its end.
+void FailReadAfterEnd()
+{
+    ADD_FAILURE() << "Read called again after it reported the end";
+}
 
 std::string Streamed(std::string_view file, std::size_t chunk, int count,
                      const MonitorNumbers& monitors)
 {
-    ChunkedSource in(file, chunk);
+    ChunkedSource in(file, chunk, FailReadAfterEnd);
     StringSink out;
     RewriteLayout(in, out, count, monitors);
     return out.bytes;
@@ -406,7 +386,7 @@ TEST(LayoutRewrite, SourceAndSinkErrorsReachTheCaller)
         StringSink out;
         EXPECT_THROW(RewriteLayout(in, out, 4, kMonitors), std::runtime_error);
     }
-    ChunkedSource in("1,a\r\n", 64);
+    ChunkedSource in("1,a\r\n", 64, FailReadAfterEnd);
     FailingSink out;
     EXPECT_THROW(RewriteLayout(in, out, 4, kMonitors), std::runtime_error);
 }

@@ -13,7 +13,7 @@
 #include "core/settings.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
-#include "platform/safe_replace.h"
+#include "platform/replace_steps.h"
 #include "temp_dir.h"
 
 using namespace zentile;
@@ -30,7 +30,8 @@ public:
     DWORD error = ERROR_SUCCESS;
     std::function<void()> duringCopy;  // run in the middle of making the copy
     std::function<void()> onWait;      // run at each pause for a holder
-    int waits = 0;
+    int waits = 0;                     // the pauses for a holder, which take no time here
+    DWORD waitedMs = 0;                // and how long they would have lasted
 
     DWORD OpenOriginal(const std::wstring& path, UniqueHandle& file) override
     {
@@ -39,9 +40,9 @@ public:
     void WaitForHolder(DWORD milliseconds) override
     {
         ++waits;
+        waitedMs += milliseconds;
         if (onWait)
             onWait();
-        ReplaceSteps::WaitForHolder(milliseconds);
     }
     DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& p) override
     {
@@ -131,10 +132,48 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
         EXPECT_EQ(combo.Error(), c.error);
         EXPECT_EQ(combo.Commit(), c.error) << "a refused write stays refused";
         EXPECT_TRUE(dir.TraceOf(L"info.ini") == before) << "no trace";
-        EXPECT_EQ(steps.waits, c.obstacle == ReplaceObstacle::FileInUse ? 24 : 0)
-            << "only a hold is waited for";
+        if (c.obstacle == ReplaceObstacle::FileInUse)
+            EXPECT_GT(steps.waits, 0) << "a hold is waited for before it refuses";
+        else
+            EXPECT_EQ(steps.waits, 0) << "only a hold is waited for";
         ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+// A hold by another program is given about half a second to end: one that ends
+// at the wait's last pause is still waited for, one that lasts past it refuses.
+TEST(ReplaceObstacle, AHoldThatEndsWithinTheWaitIsWaitedForAndOneThatLastsIsRefused)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    const auto hold = [&dir] {
+        return UniqueHandle(::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+    };
+    int pauses = 0;
+    {
+        const UniqueHandle lasting = hold();
+        ASSERT_TRUE(lasting.Valid());
+        Steps steps;
+        PreparedProfileWrite combo = PrepareJoined(dir, steps);
+        EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::FileInUse);
+        pauses = steps.waits;
+        EXPECT_GE(steps.waitedMs, 400u) << "about half a second";
+        EXPECT_LE(steps.waitedMs, 1000u) << "about half a second";
+    }
+    UniqueHandle ending = hold();
+    ASSERT_TRUE(ending.Valid());
+    Steps steps;
+    steps.onWait = [&] {
+        if (steps.waits == pauses)
+            ending.Reset();
+    };
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::None) << combo.Error();
+    EXPECT_EQ(steps.waits, pauses);
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_NE(dir.Read(L"info.ini")->find("Combo=1"), std::string::npos);
 }
 
 // A failure while the copy is made: the system's reason, and an obstacle only

@@ -23,7 +23,7 @@ void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniP
 {
     const std::wstring path = LayoutFilePath(appDir, setting4K);
     // Shared with nobody from the read until the rename.
-    UniqueHandle original = OpenForReplacement(path, 0);
+    UniqueHandle original = OpenForReplacement(path);
     // A file that cannot be opened is left alone. With a count of zero or less
     // nothing is written back, so every byte stays as it is without a rewrite.
     if (original && count > 0) {

@@ -1,16 +1,14 @@
 #include "platform/original_hold.h"
 
+#include <vector>
+
+#include "core/ignore.h"
+#include "core/path.h"
 #include "platform/win_error.h"
 
 namespace zentile {
 
 namespace {
-
-// How often, and how long apart, the original is tried again while another
-// program holds it: about half a second in all, as long as another copy of
-// Zentile takes to read it at its start many times over.
-constexpr int kHeldTries = 25;
-constexpr DWORD kHeldPauseMs = 20;
 
 // The most that one ReadFile is asked to take.
 constexpr std::size_t kLargestRead = 0x10000000u;
@@ -30,22 +28,63 @@ UniqueHandle OpenOriginalHold(const std::wstring& path)
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// Whether an open of the existing `path` with `access` alone is denied.
+bool Refuses(const std::wstring& path, DWORD access)
+{
+    const UniqueHandle file(::CreateFileW(path.c_str(), access,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    return !file && ::GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// Whether the folder's access list denies this account the right to add a
+// file, as the system's own check decides it; false where that cannot be read.
+bool FolderRefusesNewFiles(const std::wstring& directory)
+{
+    const SECURITY_INFORMATION what =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD needed = 0;
+    Ignore(::GetFileSecurityW(directory.c_str(), what, nullptr, 0, &needed));
+    if (needed == 0)
+        return false;
+    std::vector<unsigned char> descriptor(needed);
+    if (!::GetFileSecurityW(directory.c_str(), what, descriptor.data(), needed, &needed))
+        return false;
+    HANDLE process = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))
+        return false;
+    const UniqueHandle processToken(process);
+    HANDLE impersonation = nullptr;
+    if (!::DuplicateToken(processToken.Get(), SecurityImpersonation, &impersonation))
+        return false;
+    const UniqueHandle token(impersonation);
+    GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                            FILE_ALL_ACCESS};
+    PRIVILEGE_SET privileges{};
+    DWORD privilegesSize = sizeof privileges;
+    DWORD granted = 0;
+    BOOL allowed = FALSE;
+    return ::AccessCheck(descriptor.data(), token.Get(), FILE_ADD_FILE, &mapping, &privileges,
+                         &privilegesSize, &granted, &allowed) &&
+           !allowed;
+}
+
 }  // namespace
 
-UniqueHandle OpenForReplacement(const std::wstring& path, DWORD share, DWORD access)
+UniqueHandle OpenForReplacement(const std::wstring& path, DWORD access)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return UniqueHandle();
     }
-    return UniqueHandle(::CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+    return UniqueHandle(::CreateFileW(path.c_str(), access, 0, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 DWORD ReplaceSteps::OpenOriginal(const std::wstring& path, UniqueHandle& file)
 {
-    file = OpenForReplacement(path, FILE_SHARE_READ, GENERIC_READ | GENERIC_WRITE | DELETE);
+    file = OpenForReplacement(path, GENERIC_READ | GENERIC_WRITE | DELETE);
     return file ? ERROR_SUCCESS : LastErrorOr(ERROR_OPEN_FAILED);
 }
 
@@ -61,36 +100,49 @@ DWORD ReplaceSteps::Read(HANDLE file, char* buffer, DWORD capacity, DWORD& got)
 
 DWORD HoldOriginalWhenFree(const std::wstring& path, ReplaceSteps& steps, UniqueHandle& hold)
 {
-    for (int attempt = 1;; ++attempt) {
-        DWORD error = ERROR_SUCCESS;
-        {
-            UniqueHandle probe;
-            error = steps.OpenOriginal(path, probe);
-        }
+    return RetryWhileHeld(steps, IsHeld, [&] {
+        UniqueHandle probe;
+        DWORD error = steps.OpenOriginal(path, probe);
+        probe.Reset();
         if (error == ERROR_FILE_NOT_FOUND)
-            return ERROR_SUCCESS;  // the rename makes it, as a new file
+            return DWORD{ERROR_SUCCESS};  // the rename makes it, as a new file
         if (error == ERROR_SUCCESS) {
             hold = OpenOriginalHold(path);
-            if (hold)
-                return ERROR_SUCCESS;
-            error = LastErrorOr(ERROR_OPEN_FAILED);
+            if (!hold)
+                error = LastErrorOr(ERROR_OPEN_FAILED);
         }
-        if (!IsHeld(error) || attempt == kHeldTries)
-            return error;
-        steps.WaitForHolder(kHeldPauseMs);
-    }
+        return error;
+    });
 }
 
 ReplaceObstacle OriginalObstacle(const std::wstring& path, DWORD error)
 {
+    if (FolderRefusesNewFiles(RemoveFileSpec(path)))
+        return ReplaceObstacle::FolderRefusesNewFiles;
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return ReplaceObstacle::FileIsAFolder;
-    if (error == ERROR_ACCESS_DENIED)
-        return ReplaceObstacle::FileNotWritable;
     if (IsHeld(error))
         return ReplaceObstacle::FileInUse;
-    return IsDiskFull(error) ? ReplaceObstacle::DiskFull : ReplaceObstacle::Unexplained;
+    if (IsDiskFull(error))
+        return ReplaceObstacle::DiskFull;
+    if (error != ERROR_ACCESS_DENIED)
+        return ReplaceObstacle::Unexplained;
+    // Which right is missing, each asked alone and sharing everything, so that
+    // a holder plays no part.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return ReplaceObstacle::FileReadOnly;
+    if (Refuses(path, GENERIC_WRITE))
+        return ReplaceObstacle::FileNotWritable;
+    if (Refuses(path, DELETE))
+        return ReplaceObstacle::FileNotDeletable;
+    return ReplaceObstacle::Unexplained;
+}
+
+bool OpenElsewhere(const std::wstring& path, ReplaceSteps& steps)
+{
+    UniqueHandle probe;
+    return IsHeld(steps.OpenOriginal(path, probe));
 }
 
 std::size_t OriginalSource::Read(char* buffer, std::size_t capacity)

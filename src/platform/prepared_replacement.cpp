@@ -10,6 +10,13 @@ namespace zentile {
 
 namespace {
 
+// Whether a rename's failure is what another handle on the file gives: the
+// system refuses a rename over a file that any other handle has open.
+bool RefusedByAHandle(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
 // What a failure to make the copy establishes.
 ReplaceObstacle CopyObstacle(DWORD error)
 {
@@ -69,18 +76,20 @@ PreparedReplacement PrepareReplacement(const std::wstring& path, const Replaceme
     return prepared;
 }
 
-DWORD PreparedReplacement::Commit() noexcept
+CommitResult PreparedReplacement::Commit() noexcept
 {
     if (!Ready())
-        return ERROR_INVALID_HANDLE;
+        return {ERROR_INVALID_HANDLE, ReplaceObstacle::Unexplained};
     m_original.Reset();
-    const DWORD error = m_steps->Rename(m_path, m_copyPath);
+    const DWORD error = RetryWhileHeld(*m_steps, RefusedByAHandle,
+                                       [this] { return m_steps->Rename(m_path, m_copyPath); });
     if (error != ERROR_SUCCESS) {
         Drop();
-        return error;
+        const bool held = RefusedByAHandle(error) && OpenElsewhere(m_path, *m_steps);
+        return {error, held ? ReplaceObstacle::FileInUse : ReplaceObstacle::Unexplained};
     }
     m_copy.Reset();
-    return ERROR_SUCCESS;
+    return {};
 }
 
 void PreparedReplacement::Drop() noexcept
@@ -106,8 +115,8 @@ void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill, Un
                        ReplaceSteps& steps)
 {
     PreparedReplacement prepared = PrepareReplacement(path, fill, std::move(original), steps);
-    if (const DWORD error = prepared.Commit(); error != ERROR_SUCCESS)
-        throw RewriteError(path, error);
+    if (const CommitResult result = prepared.Commit(); result.error != ERROR_SUCCESS)
+        throw RewriteError(path, result.error);
 }
 
 void ReplaceFileSafely(const std::wstring& path, const ReplacementFill& fill)

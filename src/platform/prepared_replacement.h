@@ -32,6 +32,14 @@ private:
     ReplaceObstacle m_obstacle;
 };
 
+// How a commit ended: ERROR_SUCCESS, or the system's reason and what the file's
+// state then established (FileInUse while another program had it open, else
+// Unexplained).
+struct CommitResult {
+    DWORD error = ERROR_SUCCESS;
+    ReplaceObstacle obstacle = ReplaceObstacle::None;
+};
+
 // The complete new copy of a file, flushed and given the file's attributes and
 // security beside it, which waits for the one rename that puts it in place. A
 // copy that is never renamed is removed by its owner; a killed run leaves it for
@@ -48,10 +56,12 @@ public:
 
     // Whether a copy waits for its rename.
     bool Ready() const noexcept { return m_copy.Valid(); }
-    // Lets go of the original and renames the copy over it in one step:
-    // ERROR_SUCCESS, or the system's reason with the file exactly as it was and
-    // the copy removed. Either way nothing is prepared afterwards.
-    DWORD Commit() noexcept;
+    // Lets go of the original and renames the copy over it in one step. A rename
+    // that another program's handle on the file refuses is tried again for
+    // about half a second, as a scanner's or an indexer's moment with the file
+    // ends. On failure the file is exactly as it was and the copy is removed.
+    // Either way nothing is prepared afterwards.
+    CommitResult Commit() noexcept;
     // Removes the copy; the file stays as it is.
     void Drop() noexcept;
 
@@ -75,8 +85,9 @@ private:
 //  - unless the caller holds it as `original`, the file, where there is one,
 //    is looked at and held (HoldOriginalWhenFree), to find a refusal or a
 //    holder before anything is made: a hold that ends within about half a
-//    second is waited for. The hold lets other programs, the profile functions
-//    included, read the file meanwhile, and nobody else write it;
+//    second is waited for. Until the commit lets go of it right before the
+//    rename, the hold lets other programs, the profile functions included,
+//    read the file, and nobody else write it;
 //  - `fill` reads the file through that hold and writes to a new temporary file
 //    beside `path`, which is flushed and given the file's attributes and
 //    security.

@@ -17,7 +17,12 @@ std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section
 
 std::uint32_t PreparedProfileWrite::Commit() noexcept
 {
-    return m_obstacle != ReplaceObstacle::None ? m_error : m_copy.Commit();
+    if (m_obstacle != ReplaceObstacle::None)
+        return m_error;
+    const CommitResult result = m_copy.Commit();
+    m_obstacle = result.obstacle;
+    m_error = result.error;
+    return m_error;
 }
 
 PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_view section,

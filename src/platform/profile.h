@@ -25,8 +25,8 @@ public:
     {
     }
 
-    // ReplaceObstacle::None when the copy waits; else what keeps the file from
-    // being written, and the system's error code.
+    // ReplaceObstacle::None when the copy waits or went in place; else what
+    // kept the file from being written, and the system's error code.
     ReplaceObstacle Obstacle() const noexcept { return m_obstacle; }
     std::uint32_t Error() const noexcept { return m_error; }
 

@@ -19,8 +19,9 @@ public:
 
     // The original.
     // One try to open the file to be replaced with what the rename over it
-    // needs: reading, writing and deletion, sharing only reading, so that
-    // another program that holds it in any other way refuses the open.
+    // needs, reading, writing and deletion, sharing nothing: any other open
+    // handle, whatever it shares, would refuse the rename, and so refuses this
+    // open.
     virtual DWORD OpenOriginal(const std::wstring& path, UniqueHandle& file);
     // The pause before the next try when another program held the original.
     virtual void WaitForHolder(DWORD milliseconds);

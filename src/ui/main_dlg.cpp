@@ -145,7 +145,7 @@ ComboWrite CZentileDlg::CommitCombo(PreparedProfileWrite& combo) const
     const std::uint32_t error = combo.Commit();
     if (error == ERROR_SUCCESS)
         return {};
-    return {false, SystemErrorText(error)};
+    return {false, SystemErrorText(error), combo.Obstacle()};
 }
 
 void CZentileDlg::Tell(const std::wstring& text) const

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/ignore.h"
 #include "core/settings.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
 #include "platform/replace_steps.h"
+#include "platform/scope_guard.h"
 #include "temp_dir.h"
 
 using namespace zentile;
@@ -21,6 +25,15 @@ using namespace zentile;
 namespace {
 
 const char kSettings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n\r\n[Notes]\r\nHall=B\r\n";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Another program's reader of `path`, as a viewer, a virus scanner, a backup or
+// sync program or the search indexer opens a file: sharing everything.
+UniqueHandle Reader(const std::wstring& path)
+{
+    return UniqueHandle(
+        ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+}
 
 // One step made to fail with `error`, or to run `before` first.
 class Steps : public ReplaceSteps {
@@ -30,8 +43,11 @@ public:
     DWORD error = ERROR_SUCCESS;
     std::function<void()> duringCopy;  // run in the middle of making the copy
     std::function<void()> onWait;      // run at each pause for a holder
-    int waits = 0;                     // the pauses for a holder, which take no time here
-    DWORD waitedMs = 0;                // and how long they would have lasted
+    std::function<void()> beforeRename;
+    int renameRefusals = 0;  // renames refused, as another program's handle refuses them
+    int renames = 0;         // renames tried
+    int waits = 0;           // the pauses for a holder, which take no time here
+    DWORD waitedMs = 0;      // and how long they would have lasted
 
     DWORD OpenOriginal(const std::wstring& path, UniqueHandle& file) override
     {
@@ -64,6 +80,13 @@ public:
     }
     DWORD Rename(const std::wstring& o, const std::wstring& t) override
     {
+        ++renames;
+        if (beforeRename)
+            beforeRename();
+        if (renameRefusals > 0) {
+            --renameRefusals;
+            return ERROR_ACCESS_DENIED;
+        }
         return failing == Rename_ ? error : ReplaceSteps::Rename(o, t);
     }
 };
@@ -101,11 +124,13 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
                  ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
              return UniqueHandle();
          },
-         ReplaceObstacle::FileNotWritable, ERROR_ACCESS_DENIED},
+         ReplaceObstacle::FileReadOnly, ERROR_ACCESS_DENIED},
         {"held unshared", holdWith(GENERIC_READ, 0), ReplaceObstacle::FileInUse,
          ERROR_SHARING_VIOLATION},
         {"read as the profile functions read, throughout",
          holdWith(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), ReplaceObstacle::FileInUse,
+         ERROR_SHARING_VIOLATION},
+        {"read, sharing everything", holdWith(GENERIC_READ, kShareAll), ReplaceObstacle::FileInUse,
          ERROR_SHARING_VIOLATION},
         {"written, sharing everything",
          holdWith(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
@@ -140,17 +165,67 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
     }
 }
 
+namespace {
+// The running user's security identifier in its text form.
+std::wstring UserSid()
+{
+    HANDLE opened = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
+        return L"";
+    const UniqueHandle token(opened);
+    DWORD needed = 0;
+    Ignore(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed));
+    std::vector<unsigned char> buffer(needed);
+    wchar_t* text = nullptr;
+    if (needed == 0 ||
+        !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), needed, &needed) ||
+        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
+        return L"";
+    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
+    return text;
+}
+
+bool SetAccessList(const std::wstring& path, const std::wstring& sddl)
+{
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd,
+                                                                nullptr))
+        return false;
+    const ScopeGuard freeSd([sd] { Ignore(::LocalFree(sd)); });
+    return ::SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd) != FALSE;
+}
+}  // namespace
+
+// A folder that denies this account new files, holding a read-only info.ini: the
+// folder is named first, since mending the file alone would still be refused,
+// and finding that leaves no trace in the folder.
+TEST(ReplaceObstacle, AFolderThatRefusesTheCopyIsNamedBeforeTheFile)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring user = UserSid();
+    ASSERT_FALSE(user.empty());
+    ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
+    ASSERT_TRUE(
+        SetAccessList(dir.Path(), L"D:P(D;;0x2;;;" + user + L")(A;OICI;FA;;;" + user + L")"));
+    const FolderTrace before = dir.TraceOf(L"info.ini");
+    Steps steps;
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::FolderRefusesNewFiles);
+    EXPECT_EQ(combo.Error(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(dir.TraceOf(L"info.ini") == before) << "no trace";
+    EXPECT_TRUE(SetAccessList(dir.Path(), L"D:P(A;OICI;FA;;;" + user + L")"));
+    EXPECT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
 // A hold by another program is given about half a second to end: one that ends
 // at the wait's last pause is still waited for, one that lasts past it refuses.
 TEST(ReplaceObstacle, AHoldThatEndsWithinTheWaitIsWaitedForAndOneThatLastsIsRefused)
 {
     TempDir dir;
     dir.Write(L"info.ini", kSettings);
-    const auto hold = [&dir] {
-        return UniqueHandle(::CreateFileW(dir.File(L"info.ini").c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
-    };
+    const auto hold = [&dir] { return Reader(dir.File(L"info.ini")); };
     int pauses = 0;
     {
         const UniqueHandle lasting = hold();
@@ -249,20 +324,63 @@ TEST(ReplaceObstacle, APreparedCopyGoesInPlaceAtItsCommitOrGoes)
     EXPECT_EQ(fresh.Read(L"info.ini"), std::string("[Main]\r\nCombo=1\r\n"));
 }
 
-// A rename refused after a preparation that succeeded: the reason, the file
-// byte for byte as before, and no copy left.
-TEST(ReplaceObstacle, ARefusedRenameLeavesTheFileAndNoCopy)
+// A moment's hold at the rename, which the preparation's look could not see
+// coming, is waited for: the rename is tried again until it is let through.
+TEST(ReplaceObstacle, ARenameRefusedForAMomentIsTriedAgainAndCommits)
 {
     TempDir dir;
     dir.Write(L"info.ini", kSettings);
     Steps steps;
-    steps.failing = Steps::Rename_;
-    steps.error = ERROR_ACCESS_DENIED;
+    steps.renameRefusals = 2;
     PreparedProfileWrite combo = PrepareJoined(dir, steps);
     ASSERT_EQ(combo.Obstacle(), ReplaceObstacle::None);
-    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings));
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(steps.renames, 3);
+    EXPECT_EQ(steps.waits, 2) << "a pause after each refusal";
+    EXPECT_NE(dir.Read(L"info.ini")->find("Combo=1"), std::string::npos);
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"});
+}
+
+// A rename refused throughout is reported once about half a second of tries is
+// over, with the file byte for byte as before and no copy left. Only a file that
+// another program still has open is said to be in use.
+TEST(ReplaceObstacle, ARenameRefusedThroughoutIsReportedAndLeavesTheFileAndNoCopy)
+{
+    const struct {
+        const char* name;
+        bool reader;  // a real reader opens the file after the preparation
+        ReplaceObstacle obstacle;
+    } cases[] = {
+        {"another program's reader", true, ReplaceObstacle::FileInUse},
+        {"a refusal with nobody holding the file", false, ReplaceObstacle::Unexplained},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write(L"info.ini", kSettings);
+        Steps steps;
+        UniqueHandle reader;
+        if (c.reader) {
+            steps.beforeRename = [&] {
+                if (!reader)
+                    reader = Reader(dir.File(L"info.ini"));
+            };
+        } else {
+            steps.renameRefusals = 1000;
+        }
+        PreparedProfileWrite combo = PrepareJoined(dir, steps);
+        ASSERT_EQ(combo.Obstacle(), ReplaceObstacle::None);
+        EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(!c.reader || reader.Valid());
+        EXPECT_EQ(combo.Obstacle(), c.obstacle);
+        EXPECT_GT(steps.renames, 1) << "tried again";
+        EXPECT_EQ(steps.waits, steps.renames - 1);
+        EXPECT_GE(steps.waitedMs, 400u) << "about half a second";
+        EXPECT_LE(steps.waitedMs, 1000u) << "about half a second";
+        reader.Reset();
+        EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings));
+        EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"});
+    }
 }
 
 // Another copy of Zentile starting meanwhile reads info.ini with the profile

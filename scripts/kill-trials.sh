@@ -8,7 +8,8 @@
 #   scripts/kill-trials.sh [TRIALS] [TAIL_MB]
 # TRIALS (default 18) take the three kinds in turn; TAIL_MB (default 64) is
 # the size of the layout file's tail, which makes the rewrite last long enough
-# to be hit. Prints one summary line and exits non-zero on any bad outcome.
+# to be hit. Prints one summary line and exits non-zero on any bad outcome, and
+# when no "2X2" was killed between the preparation of its record and the rename.
 # ZENTILE_WINE_STATE names the folder of the Wine prefix (default build/kill-trials);
 # ZENTILE_EXE the exe (default build/release/tree/Zentile.exe, the shipped one).
 set -u
@@ -257,4 +258,11 @@ echo "kill trials: $trials, A1.txt old $old / new $new / missing $missing / corr
   "info.ini old $ini_old / new $ini_new / empty $ini_empty / partial $ini_partial," \
   "leftovers after kill $left_after_kill / after next start $left_after_next," \
   "next start completed $completed / $trials, combo kills with the copy prepared $prepared"
+# The moment that the record's preparation is for: a run killed after its copy
+# was complete and before the rename. Trials that never hit it prove nothing
+# about it.
+if [ "$trials" -ge 3 ] && [ "$prepared" -eq 0 ]; then
+  echo "kill trials: no kill landed between the preparation of the record and its rename" >&2
+  bad=1
+fi
 exit $bad

@@ -4,18 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sddl.h>
-
 #include <vector>
 
+#include "access_lists.h"
 #include "config/reassign.h"
-#include "core/ignore.h"
 #include "core/settings.h"
 #include "core/temp_names.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
 #include "platform/replace_steps.h"
-#include "platform/scope_guard.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 
@@ -98,55 +95,12 @@ TEST_F(Reassign, KeepsTheFilesAttributes)
     }
 }
 
-namespace {
-// The file's access list in its text form.
-std::wstring AccessList(const std::wstring& path)
-{
-    DWORD needed = 0;
-    ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    std::vector<unsigned char> sd(needed);
-    if (needed == 0 ||
-        !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed))
-        return L"<unreadable>";
-    wchar_t* text = nullptr;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(
-            sd.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
-        return L"<unconvertible>";
-    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
-    return text;
-}
-
-// The running user's security identifier in its text form.
-std::wstring UserSid()
-{
-    HANDLE opened = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
-        return L"";
-    const UniqueHandle token(opened);
-    DWORD needed = 0;
-    Ignore(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed));
-    std::vector<unsigned char> buffer(needed);
-    wchar_t* text = nullptr;
-    if (needed == 0 ||
-        !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), needed, &needed) ||
-        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return L"";
-    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
-    return text;
-}
-}  // namespace
-
 TEST_F(Reassign, KeepsTheFilesAccessList)
 {
     // Only this user may read or change it: not what a new file gets.
     const std::wstring user = UserSid();
     ASSERT_FALSE(user.empty());
-    const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        sddl.c_str(), SDDL_REVISION_1, &sd, nullptr));
-    const ScopeGuard freeSd([sd] { Ignore(::LocalFree(sd)); });
-    ASSERT_TRUE(::SetFileSecurityW(dir.File(L"A1.txt").c_str(), DACL_SECURITY_INFORMATION, sd));
+    ASSERT_TRUE(SetAccessList(dir.File(L"A1.txt"), L"D:P(A;;FA;;;" + user + L")"));
     const std::wstring before = AccessList(dir.File(L"A1.txt"));
     ASSERT_NE(before, AccessList(dir.File(L"A3.txt"))) << "the fixture must differ from a new file";
     Run(0, 4);

@@ -6,18 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sddl.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/ignore.h"
+#include "access_lists.h"
 #include "core/settings.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
 #include "platform/replace_steps.h"
-#include "platform/scope_guard.h"
 #include "temp_dir.h"
 
 using namespace zentile;
@@ -164,37 +161,6 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
         ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
     }
 }
-
-namespace {
-// The running user's security identifier in its text form.
-std::wstring UserSid()
-{
-    HANDLE opened = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
-        return L"";
-    const UniqueHandle token(opened);
-    DWORD needed = 0;
-    Ignore(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed));
-    std::vector<unsigned char> buffer(needed);
-    wchar_t* text = nullptr;
-    if (needed == 0 ||
-        !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), needed, &needed) ||
-        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return L"";
-    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
-    return text;
-}
-
-bool SetAccessList(const std::wstring& path, const std::wstring& sddl)
-{
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &sd,
-                                                                nullptr))
-        return false;
-    const ScopeGuard freeSd([sd] { Ignore(::LocalFree(sd)); });
-    return ::SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd) != FALSE;
-}
-}  // namespace
 
 // A folder that denies this account new files, holding a read-only info.ini: the
 // folder is named first, since mending the file alone would still be refused,

@@ -8,7 +8,8 @@
 #   scripts/kill-trials.sh [TRIALS] [TAIL_MB]
 # TRIALS (default 18) take the three kinds in turn; TAIL_MB (default 64) is
 # the size of the layout file's tail, which makes the rewrite last long enough
-# to be hit. Prints one summary line and exits non-zero on any bad outcome.
+# to be hit. Prints one summary line and exits non-zero on any bad outcome, and
+# when no "2X2" was killed between the preparation of its record and the rename.
 # ZENTILE_WINE_STATE names the folder of the Wine prefix (default build/kill-trials);
 # ZENTILE_EXE the exe (default build/release/tree/Zentile.exe, the shipped one).
 set -u
@@ -128,6 +129,22 @@ wait_for_temporary() {
   return 1
 }
 
+# Waits until the started program's temporary file holds the whole new info.ini
+# of "combo", its record prepared; false if the program ends or the record is
+# put in place first.
+wait_for_prepared() {
+  local deadline=$((SECONDS + 120)) f
+  while [ $SECONDS -lt $deadline ]; do
+    for f in "$prog"/~zentile-*.tmp; do
+      [ -e "$f" ] && cmp -s "$f" "$ref/combo.ini.new" && return 0
+    done
+    alive || return 1
+    cmp -s "$prog/info.ini" "$ref/combo.ini.new" && return 1
+    sleep 0.002
+  done
+  return 1
+}
+
 # Presses Enter in the main dialog, whose default button is "2X2" (or "Resume"
 # when info.ini records the wall as joined).
 press_enter() {
@@ -199,7 +216,15 @@ for i in $(seq 0 $((trials - 1))); do
   reset "$kind"
   start_kind "$kind" || { echo "trial $((i + 1)) ($kind): no dialog" >&2; bad=1; stop; continue; }
   wait_for_temporary "$kind"
-  sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
+  if [ "$kind" = combo ] && [ $((k % 2)) -eq 1 ]; then
+    # Every other "2X2" is killed as soon as its record is seen prepared: the
+    # moment between the preparation and the rename, while the tool starts,
+    # is short beside the whole span.
+    wait_for_prepared
+    delay_ms=prepared
+  else
+    sleep "$((delay_ms / 1000)).$(printf '%03d' $((delay_ms % 1000)))"
+  fi
   stop
 
   what=
@@ -250,11 +275,22 @@ for i in $(seq 0 $((trials - 1))); do
   left_after_next=$((left_after_next + l2))
   [ "$l2" -eq 0 ] || { what="$what, $l2 left after the next start ($(names_left))"; bad=1; }
   stop
-  echo "trial $((i + 1)) ($kind, kill ${delay_ms} ms after the first temporary file): $what, $l temporary file(s) after the kill"
+  if [ "$delay_ms" = prepared ]; then
+    echo "trial $((i + 1)) ($kind, kill once the record was seen prepared): $what, $l temporary file(s) after the kill"
+  else
+    echo "trial $((i + 1)) ($kind, kill ${delay_ms} ms after the first temporary file): $what, $l temporary file(s) after the kill"
+  fi
 done
 
 echo "kill trials: $trials, A1.txt old $old / new $new / missing $missing / corrupt $corrupt," \
   "info.ini old $ini_old / new $ini_new / empty $ini_empty / partial $ini_partial," \
   "leftovers after kill $left_after_kill / after next start $left_after_next," \
   "next start completed $completed / $trials, combo kills with the copy prepared $prepared"
+# The moment that the record's preparation is for: a run killed after its copy
+# was complete and before the rename. Trials that never hit it prove nothing
+# about it.
+if [ "$trials" -ge 3 ] && [ "$prepared" -eq 0 ]; then
+  echo "kill trials: no kill landed between the preparation of the record and its rename" >&2
+  bad=1
+fi
 exit $bad

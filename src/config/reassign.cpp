@@ -2,6 +2,8 @@
 
 #include "core/ignore.h"
 #include "core/settings.h"
+#include "platform/original_hold.h"
+#include "platform/prepared_replacement.h"
 #include "platform/profile.h"
 
 namespace zentile {
@@ -17,17 +19,20 @@ void ClearRequest(const std::wstring& iniPath)
 
 void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniPath,
                             std::int32_t setting4K, std::int32_t count,
-                            const MonitorNumbers& monitors, LayoutReplaceSteps& files)
+                            const MonitorNumbers& monitors, ReplaceSteps& steps)
 {
     const std::wstring path = LayoutFilePath(appDir, setting4K);
-    UniqueHandle original = files.OpenExclusive(path);
+    // Shared with nobody from the read until the rename.
+    UniqueHandle original = OpenForReplacement(path);
     // A file that cannot be opened is left alone. With a count of zero or less
     // nothing is written back, so every byte stays as it is without a rewrite.
     if (original && count > 0) {
-        LayoutFileSource source(files, original.Get(), path);
         ReplaceFileSafely(
-            path, [&](ReplacementSink& copy) { RewriteLayout(source, copy, count, monitors); },
-            std::move(original), files);
+            path,
+            [&](ByteSource& current, ReplacementSink& copy) {
+                RewriteLayout(current, copy, count, monitors);
+            },
+            std::move(original), steps);
     } else {
         original.Reset();
     }
@@ -38,8 +43,8 @@ void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniP
                             std::int32_t setting4K, std::int32_t count,
                             const MonitorNumbers& monitors)
 {
-    LayoutReplaceSteps files;
-    ReassignLayoutMonitors(appDir, iniPath, setting4K, count, monitors, files);
+    ReplaceSteps steps;
+    ReassignLayoutMonitors(appDir, iniPath, setting4K, count, monitors, steps);
 }
 
 }  // namespace zentile

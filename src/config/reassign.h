@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/layout_rewrite.h"
-#include "platform/layout_file.h"
+#include "platform/replace_steps.h"
 
 namespace zentile {
 
@@ -13,9 +13,10 @@ namespace zentile {
 // A file that cannot be opened is left alone and SETTING is still cleared. Any
 // later failure leaves the file exactly as it was, removes the temporary file,
 // keeps SETTING, and throws the file error (the path and the system's reason).
+// The layout file is read and replaced through `steps`.
 void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniPath,
                             std::int32_t setting4K, std::int32_t count,
-                            const MonitorNumbers& monitors, LayoutReplaceSteps& files);
+                            const MonitorNumbers& monitors, ReplaceSteps& steps);
 
 void ReassignLayoutMonitors(const std::wstring& appDir, const std::wstring& iniPath,
                             std::int32_t setting4K, std::int32_t count,

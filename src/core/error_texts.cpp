@@ -30,10 +30,16 @@ std::wstring_view Remedy(ReplaceObstacle obstacle)
     case ReplaceObstacle::FileIsAFolder:
         return L"A folder has the name info.ini. Rename or remove that folder.";
     case ReplaceObstacle::FileInUse:
-        return L"Another program holds info.ini open. Close that program.";
+        return L"Another program has info.ini open: a viewer or editor, a virus scanner, or a "
+               L"backup or sync program. Close it or wait a moment.";
+    case ReplaceObstacle::FileReadOnly:
+        return L"info.ini is read-only. Clear its read-only attribute.";
     case ReplaceObstacle::FileNotWritable:
-        return L"Make info.ini writable: clear its read-only attribute, or give this account the "
-               L"right to change it.";
+        return L"This account may not change info.ini. Give it the right to change that file.";
+    case ReplaceObstacle::FileNotDeletable:
+        return L"This account may change info.ini but not delete it, and Zentile records the "
+               L"state in a new copy that takes its place. Give this account the right to delete "
+               L"info.ini.";
     case ReplaceObstacle::DiskFull:
         return L"The disk that holds info.ini is full. Free some space on it.";
     case ReplaceObstacle::Unexplained:
@@ -103,7 +109,7 @@ std::wstring CannotRecordText(ReplaceObstacle obstacle, std::wstring_view folder
 }
 
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
-                             bool recordsJoined, const ActionCaptions& captions)
+                             bool fileInUse, bool recordsJoined, const ActionCaptions& captions)
 {
     // The button follows the file, not the monitors: what the tool made of its
     // command only the tool knows.
@@ -113,7 +119,11 @@ std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::w
         unlike = recordsJoined ? L", as if the monitors were still joined"
                                : L", as if the monitors were separate";
     return Concat({WhatWasDone(change), L", but this could not be recorded in info.ini in ", folder,
-                   L".", kParagraph, reason, kParagraph, L"The next start of Zentile will show \"",
+                   L".", kParagraph, reason, kParagraph,
+                   fileInUse ? L"Another program had info.ini open: a viewer or editor, a virus "
+                               L"scanner, or a backup or sync program."
+                             : L"",
+                   fileInUse ? kParagraph : L"", L"The next start of Zentile will show \"",
                    recordsJoined ? captions.resume : captions.join, L"\"", unlike, L"."});
 }
 

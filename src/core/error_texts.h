@@ -64,9 +64,11 @@ enum class WallChange {
 };
 
 // What was started but could not be recorded in info.ini in `folder`, the reason,
-// and the button that the next start shows: the resume button when
-// `recordsJoined`, which is what the file still records, else the join button.
+// that another program had the file open when `fileInUse` (which the file's own
+// state established), and the button that the next start shows: the resume
+// button when `recordsJoined`, which is what the file still records, else the
+// join button.
 std::wstring NotRecordedText(WallChange change, std::wstring_view folder, std::wstring_view reason,
-                             bool recordsJoined, const ActionCaptions& captions);
+                             bool fileInUse, bool recordsJoined, const ActionCaptions& captions);
 
 }  // namespace zentile

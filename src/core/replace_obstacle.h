@@ -9,8 +9,10 @@ enum class ReplaceObstacle {
     None,
     FolderRefusesNewFiles,  // access to the folder denied: no copy can be made beside the file
     FileIsAFolder,          // a folder has the file's name
-    FileInUse,              // another program holds the file open
-    FileNotWritable,        // access denied: read-only, or this account may not change it
+    FileInUse,              // another program has the file open
+    FileReadOnly,           // the file's read-only attribute is set
+    FileNotWritable,        // this account may not change the file
+    FileNotDeletable,       // this account may change the file but not delete it
     DiskFull,               // the disk that is to hold the copy is full
     Unexplained,            // any other reason, which says no more than its own text
 };

@@ -22,7 +22,8 @@ void WallRecord::Joined(const ComboWrite& write)
         m_recordsJoined = true;
         m_untold.clear();
     } else {
-        m_untold = NotRecordedText(WallChange::Joined, m_folder, write.reason, m_recordsJoined,
+        m_untold = NotRecordedText(WallChange::Joined, m_folder, write.reason,
+                                   write.obstacle == ReplaceObstacle::FileInUse, m_recordsJoined,
                                    m_captions);
     }
 }
@@ -35,7 +36,8 @@ std::wstring WallRecord::Separated(bool timedOut, const ComboWrite& write)
         return {};
     }
     return NotRecordedText(timedOut ? WallChange::SeparatedAtTimeout : WallChange::Separated,
-                           m_folder, write.reason, m_recordsJoined, m_captions);
+                           m_folder, write.reason, write.obstacle == ReplaceObstacle::FileInUse,
+                           m_recordsJoined, m_captions);
 }
 
 }  // namespace zentile

@@ -14,6 +14,8 @@ namespace zentile {
 struct ComboWrite {
     bool recorded = true;
     std::wstring reason;  // the system's text, when it was not recorded
+    // What the error code and the file's state establish about the cause.
+    ReplaceObstacle obstacle = ReplaceObstacle::None;
 };
 
 class WallRecord {

@@ -2,29 +2,9 @@
 
 #include <windows.h>
 
-#include "platform/handles.h"
-#include "platform/safe_replace.h"
-#include "platform/win_error.h"
+#include "platform/prepared_replacement.h"
 
 namespace zentile {
-
-namespace {
-
-// The whole file; false when it cannot be read.
-bool ReadAll(HANDLE file, std::string& bytes)
-{
-    char buffer[1 << 14];
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr))
-            return false;
-        if (got == 0)
-            return true;
-        bytes.append(buffer, got);
-    }
-}
-
-}  // namespace
 
 std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section,
                              std::wstring_view key, int defaultValue)
@@ -37,7 +17,12 @@ std::uint32_t ReadProfileInt(const std::wstring& path, std::wstring_view section
 
 std::uint32_t PreparedProfileWrite::Commit() noexcept
 {
-    return m_obstacle != ReplaceObstacle::None ? m_error : m_copy.Commit();
+    if (m_obstacle != ReplaceObstacle::None)
+        return m_error;
+    const CommitResult result = m_copy.Commit();
+    m_obstacle = result.obstacle;
+    m_error = result.error;
+    return m_error;
 }
 
 PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_view section,
@@ -50,21 +35,12 @@ PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_v
     try {
         return PreparedProfileWrite(PrepareReplacement(
             path,
-            [&](ReplacementSink& copy) {
-                std::string bytes;
-                // Read beside the preparation's hold, which writes.
-                UniqueHandle current =
-                    OpenForReplacement(path, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ);
-                if (current) {
-                    if (!ReadAll(current.Get(), bytes))
-                        throw RewriteError(path, LastErrorOr(ERROR_READ_FAULT));
-                } else if (const DWORD error = ::GetLastError(); error != ERROR_FILE_NOT_FOUND) {
-                    throw RewriteError(path, error);
-                }
+            [&](ByteSource& current, ReplacementSink& copy) {
                 // A missing file starts as an empty copy, which the profile
                 // function fills just as it would fill a file it creates.
-                current.Reset();
-                copy.Write(bytes.data(), bytes.size());
+                char buffer[1 << 14];
+                while (const std::size_t got = current.Read(buffer, sizeof buffer))
+                    copy.Write(buffer, got);
                 copy.EditByName([&](const std::wstring& copyPath) {
                     return ::WritePrivateProfileStringW(sectionText.c_str(), keyText.c_str(),
                                                         valueText.c_str(),
@@ -72,23 +48,16 @@ PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_v
                 });
             },
             UniqueHandle(), steps));
-    } catch (const ReplacementRefused& e) {
+    } catch (const PreparationError& e) {
         return PreparedProfileWrite(e.Obstacle(), e.Code());
     }
-}
-
-PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_view section,
-                                        std::wstring_view key, std::wstring_view value)
-{
-    // The steps outlive the prepared copy, which renames through them.
-    static ReplaceSteps steps;
-    return PrepareProfileText(path, section, key, value, steps);
 }
 
 std::uint32_t WriteProfileText(const std::wstring& path, std::wstring_view section,
                                std::wstring_view key, std::wstring_view value)
 {
-    return PrepareProfileText(path, section, key, value).Commit();
+    ReplaceSteps steps;
+    return PrepareProfileText(path, section, key, value, steps).Commit();
 }
 
 }  // namespace zentile

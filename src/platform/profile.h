@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "core/replace_obstacle.h"
-#include "platform/safe_replace.h"
+#include "platform/prepared_replacement.h"
+#include "platform/replace_steps.h"
 
 namespace zentile {
 
@@ -24,8 +25,8 @@ public:
     {
     }
 
-    // ReplaceObstacle::None when the copy waits; else what keeps the file from
-    // being written, and the system's error code.
+    // ReplaceObstacle::None when the copy waits or went in place; else what
+    // kept the file from being written, and the system's error code.
     ReplaceObstacle Obstacle() const noexcept { return m_obstacle; }
     std::uint32_t Error() const noexcept { return m_error; }
 
@@ -44,12 +45,10 @@ private:
 // step at Commit, so that the file is never found empty or half-written; until
 // then the file is untouched, and a copy that is never committed goes. A missing
 // file is created; a read-only file or one that another program holds is not
-// changed.
+// changed. The copy renames through `steps`, which must outlive it.
 PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_view section,
                                         std::wstring_view key, std::wstring_view value,
                                         ReplaceSteps& steps);
-PreparedProfileWrite PrepareProfileText(const std::wstring& path, std::wstring_view section,
-                                        std::wstring_view key, std::wstring_view value);
 
 // Prepares and commits in one: 0 (ERROR_SUCCESS) when the write succeeded, else
 // the system's error code; the file is then exactly as it was.

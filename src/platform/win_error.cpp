@@ -31,6 +31,11 @@ DWORD LastErrorOr(DWORD fallback)
     return error != ERROR_SUCCESS ? error : fallback;
 }
 
+bool IsDiskFull(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
 UserError::UserError(std::wstring text) : m_text(std::move(text)) {}
 
 const char* UserError::what() const noexcept

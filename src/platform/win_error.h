@@ -14,6 +14,9 @@ std::wstring SystemErrorText(DWORD code);
 // no reason: a failure is never reported as ERROR_SUCCESS.
 DWORD LastErrorOr(DWORD fallback);
 
+// Whether `error` says that the disk is full.
+bool IsDiskFull(DWORD error);
+
 // An error whose wide text is meant for the error box as it stands. The wide
 // text is all it carries: a narrow copy for what() would only be a second message.
 class UserError : public std::exception {

@@ -128,9 +128,9 @@ bool CZentileDlg::Shows(int control) const
     return (style & WS_VISIBLE) != 0;
 }
 
-PreparedProfileWrite CZentileDlg::PrepareCombo(std::wstring_view value) const
+PreparedProfileWrite CZentileDlg::PrepareCombo(std::wstring_view value, ReplaceSteps& steps) const
 {
-    return PrepareProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value);
+    return PrepareProfileText(SettingsPath(m_szAppDir), kSettingsSection, kKeyCombo, value, steps);
 }
 
 std::wstring CZentileDlg::Refusal(const PreparedProfileWrite& combo) const
@@ -145,7 +145,7 @@ ComboWrite CZentileDlg::CommitCombo(PreparedProfileWrite& combo) const
     const std::uint32_t error = combo.Commit();
     if (error == ERROR_SUCCESS)
         return {};
-    return {false, SystemErrorText(error)};
+    return {false, SystemErrorText(error), combo.Obstacle()};
 }
 
 void CZentileDlg::Tell(const std::wstring& text) const
@@ -194,8 +194,10 @@ void CZentileDlg::OnBnClickedOk()
         return;
     // Nothing is joined that could not be recorded, and nothing else is asked:
     // the record is prepared first, and put in place once the tool has started.
-    // A record whose tool could not start goes with its owner.
-    PreparedProfileWrite combo = PrepareCombo(kComboJoined);
+    // A record whose tool could not start goes with its owner. The record's
+    // system calls, its rename included, are made through `steps`.
+    ReplaceSteps steps;
+    PreparedProfileWrite combo = PrepareCombo(kComboJoined, steps);
     if (const std::wstring refusal = Refusal(combo); !refusal.empty()) {
         Tell(refusal);
         OnOK();
@@ -225,24 +227,31 @@ void CZentileDlg::OnBnClickedCancel()
 
 void CZentileDlg::OnBnClickedResume()
 {
-    PreparedProfileWrite combo = PrepareCombo(kComboSeparate);
+    ReplaceSteps steps;
+    PreparedProfileWrite combo = PrepareCombo(kComboSeparate, steps);
     if (const std::wstring refusal = Refusal(combo); !refusal.empty()) {
         Tell(refusal);
         OnCancel();
         return;
     }
-    Separate(&combo);
+    Separate(combo);
 }
 
-void CZentileDlg::Separate(PreparedProfileWrite* prepared)
+void CZentileDlg::Separate(PreparedProfileWrite& combo)
 {
+    if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir))
+        Tell(m_record.Separated(false, CommitCombo(combo)));
+    OnCancel();
+}
+
+void CZentileDlg::SeparateAtTimeout()
+{
+    // Nothing is refused, so the separation starts first and is not held up by
+    // a record that waits for another program's hold.
     if (LaunchToolCommand(m_hWnd, SeparatingCommand(g_b4K != 0), m_szAppDir)) {
-        if (prepared != nullptr) {
-            Tell(m_record.Separated(false, CommitCombo(*prepared)));
-        } else {
-            PreparedProfileWrite combo = PrepareCombo(kComboSeparate);
-            Tell(m_record.Separated(true, CommitCombo(combo)));
-        }
+        ReplaceSteps steps;
+        PreparedProfileWrite combo = PrepareCombo(kComboSeparate, steps);
+        Tell(m_record.Separated(true, CommitCombo(combo)));
     }
     OnCancel();
 }
@@ -261,10 +270,8 @@ void CZentileDlg::OnTimer(UINT_PTR nIDEvent)
         Ignore(::KillTimer(m_hWnd, kCountdownTimerId));
         g_dlgCheck.Cancel();
         // The countdown is the safety net for a picture that nobody can see: it
-        // separates even when that cannot be recorded, and says so. Nothing is
-        // refused, so the separation starts first and is not held up by a
-        // record that waits for another program's hold.
-        Separate(nullptr);
+        // separates even when that cannot be recorded, and says so.
+        SeparateAtTimeout();
     }
     Default();
 }

@@ -40,17 +40,21 @@ private:
     bool Shows(int control) const;
     // The text of a control, as the template or the program set it.
     std::wstring ItemText(int control) const;
-    // A copy of info.ini with Combo set to `value`, made before anything starts.
-    zentile::PreparedProfileWrite PrepareCombo(std::wstring_view value) const;
+    // A copy of info.ini with Combo set to `value`, made before anything starts;
+    // it is put in place through `steps`.
+    zentile::PreparedProfileWrite PrepareCombo(std::wstring_view value,
+                                               zentile::ReplaceSteps& steps) const;
     // The error box that refuses an action whose record could not be prepared,
     // or empty when the action may start.
     std::wstring Refusal(const zentile::PreparedProfileWrite& combo) const;
     // Puts the prepared record in place once its tool has started.
     zentile::ComboWrite CommitCombo(zentile::PreparedProfileWrite& combo) const;
-    // Starts the separation and records it with `prepared`, then ends the
-    // program. Without one, the countdown ran out: the record is made once the
-    // separation has started.
-    void Separate(zentile::PreparedProfileWrite* prepared);
+    // "Resume": starts the separation and records it with `combo`, then ends
+    // the program.
+    void Separate(zentile::PreparedProfileWrite& combo);
+    // The countdown ran out: starts the separation, then records it as well as
+    // info.ini lets it, and ends the program.
+    void SeparateAtTimeout();
     // An error box with `text`, when there is one.
     void Tell(const std::wstring& text) const;
 

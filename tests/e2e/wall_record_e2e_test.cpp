@@ -27,6 +27,46 @@ bool ReadOnly(const ProgramDir& dir, const wchar_t* name)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Another program that keeps a file of `dir` open for reading, sharing
+// everything, as viewers, virus scanners, backup and sync programs open files:
+// open once Holding, until Release, or, with `afterClickMs`, until that long
+// after the next click, as a scanner lets go a moment after a file was looked
+// at. Its signals stay outside the program folder. Ended by its id at the end.
+class FileHolder {
+public:
+    FileHolder(const ProgramDir& dir, const wchar_t* name,
+               std::optional<DWORD> afterClickMs = std::nullopt)
+        : m_process(uidriver::Process::Start(
+              EnvPath("ZENTILE_DOUBLES") + L"\\file_holder.exe",
+              L"\"" + dir.File(name) + L"\" \"" + m_signals.Path() + L"\"" +
+                  (afterClickMs ? L" " + std::to_wstring(*afterClickMs) : L""),
+              m_signals.Path()))
+    {
+    }
+    ~FileHolder()
+    {
+        if (!m_process.WaitForExit(0))
+            m_process.Kill();
+    }
+    // Whether it holds the file, once it does (false when it could not open it).
+    bool Holding() const
+    {
+        return WaitUntil([&] { return m_signals.Exists(L"holding") || m_process.WaitForExit(0); },
+                         kStateTimeoutMs) &&
+               m_signals.Exists(L"holding");
+    }
+    void Release() const { m_signals.Write(L"release", ""); }
+    // Whether it has let go of the file, once it has.
+    bool Released() const
+    {
+        return m_process.WaitForExit(kStateTimeoutMs) && m_signals.Exists(L"released");
+    }
+
+private:
+    TempDir m_signals{L"holder"};
+    uidriver::Process m_process;
+};
+
 // Another program's hold on a file, shared with nobody.
 zentile::UniqueHandle Hold(const ProgramDir& dir, const wchar_t* name)
 {
@@ -72,8 +112,7 @@ TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
         const FolderTrace before = dir.TraceOf(L"info.ini");
         ExpectRefused(dir, c.button,
                       std::wstring(kCannotRecord) +
-                          L"Make info.ini writable: clear its read-only attribute, or give this "
-                          L"account the right to change it." +
+                          L"info.ini is read-only. Clear its read-only attribute." +
                           kNothingStarted,
                       ERROR_ACCESS_DENIED, c.button == IDOK ? L"cannot-record-box" : nullptr);
         EXPECT_EQ(dir.Read(L"info.ini"), std::string(c.ini));
@@ -83,24 +122,51 @@ TEST(Recording, AReadOnlyInfoIniRefusesTheJoinAndTheSeparation)
     }
 }
 
-TEST(Recording, AnInfoIniThatAnotherProgramHoldsRefusesTheJoin)
+// A reader that shares everything keeps info.ini from being replaced as surely
+// as any other open handle: it is found before anything starts.
+TEST(Recording, AnInfoIniThatAnotherProgramHasOpenRefusesTheJoin)
 {
     ProgramDir dir;
     dir.Write(L"info.ini", kSeparate);
     ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
     const FolderTrace before = dir.TraceOf(L"info.ini");
     {
-        const zentile::UniqueHandle held = Hold(dir, L"info.ini");
-        ASSERT_TRUE(held.Valid());
+        const FileHolder holder(dir, L"info.ini");
+        ASSERT_TRUE(holder.Holding());
         ExpectRefused(dir, IDOK,
                       std::wstring(kCannotRecord) +
-                          L"Another program holds info.ini open. Close that program." +
+                          L"Another program has info.ini open: a viewer or editor, a virus "
+                          L"scanner, or a backup or sync program. Close it or wait a moment." +
                           kNothingStarted,
-                      ERROR_SHARING_VIOLATION);
+                      ERROR_SHARING_VIOLATION, L"cannot-record-box-held");
+        holder.Release();
+        EXPECT_TRUE(holder.Released());
     }
     EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSeparate));
     EXPECT_TRUE(dir.TraceOf(L"info.ini") == before)
         << "no trace: names and time stamps as they were";
+}
+
+// A reader that lets go a moment after the click, as a scanner does, is waited
+// for: the join starts and is recorded, and no box says anything.
+TEST(Recording, AReaderThatLetsGoAMomentAfterTheClickIsWaitedFor)
+{
+    ProgramDir dir;
+    dir.Write(L"info.ini", kSeparate);
+    START_ZENTILE(app, main, dir);
+    const FileHolder holder(dir, L"info.ini", 200);
+    ASSERT_TRUE(holder.Holding());
+    Click(Child(main, IDOK));
+    HWND check = app.WaitForConfirmation();
+    ASSERT_NE(check, nullptr) << (app.HasWindowWithCaption(L"Zentile") ? "refused" : "");
+    EXPECT_TRUE(holder.Released());
+    EXPECT_EQ(Started(dir.WaitForRuns(1)), std::vector<std::wstring>{L"Gridweld.exe A1.txt"});
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kJoined)) << "the join is recorded";
+    EXPECT_FALSE(app.HasWindowWithCaption(L"Zentile")) << "no box";
+    Click(Child(check, IDCANCEL));  // "OK": the monitors stay joined
+    EXPECT_TRUE(app.WaitForExit());
+    ASSERT_TRUE(app.WaitForAllEnded());
+    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kJoined));
 }
 
 TEST(Recording, AFolderNamedInfoIniRefusesTheJoin)
@@ -142,8 +208,10 @@ TEST(Recording, TheCountdownSeparatesEvenWhenThatCannotBeRecordedAndSaysSo)
                   Filled(L"The joined picture was not confirmed in time, so Zentile started the "
                          L"separation of the monitors, but this could not be recorded in info.ini "
                          L"in %s."
-                         L"\r\n\r\n%r\r\n\r\nThe next start of Zentile will show \"Resume\", as "
-                         L"if the monitors were still joined.",
+                         L"\r\n\r\n%r\r\n\r\nAnother program had info.ini open: a viewer or "
+                         L"editor, a virus scanner, or a backup or sync program.\r\n\r\nThe next "
+                         L"start of Zentile will show \"Resume\", as if the monitors were still "
+                         L"joined.",
                          dir.Path(), SystemMessage(ERROR_SHARING_VIOLATION)));
         EXPECT_FALSE(::IsWindowVisible(check)) << "the confirmation has ended";
         EXPECT_EQ(Started(dir.WaitForRuns(2)),

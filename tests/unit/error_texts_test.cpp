@@ -51,10 +51,15 @@ TEST(ErrorTexts, ARefusalNamesTheFileAndItsFolderTheReasonWhatToDoAndThatNothing
          L"account may write."},
         {ReplaceObstacle::FileIsAFolder,
          L"A folder has the name info.ini. Rename or remove that folder."},
-        {ReplaceObstacle::FileInUse, L"Another program holds info.ini open. Close that program."},
+        {ReplaceObstacle::FileInUse,
+         L"Another program has info.ini open: a viewer or editor, a virus scanner, or a backup or "
+         L"sync program. Close it or wait a moment."},
+        {ReplaceObstacle::FileReadOnly, L"info.ini is read-only. Clear its read-only attribute."},
         {ReplaceObstacle::FileNotWritable,
-         L"Make info.ini writable: clear its read-only attribute, or give this account the right "
-         L"to change it."},
+         L"This account may not change info.ini. Give it the right to change that file."},
+        {ReplaceObstacle::FileNotDeletable,
+         L"This account may change info.ini but not delete it, and Zentile records the state in a "
+         L"new copy that takes its place. Give this account the right to delete info.ini."},
         {ReplaceObstacle::DiskFull,
          L"The disk that holds info.ini is full. Free some space on it."},
     };
@@ -80,6 +85,7 @@ TEST(ErrorTexts, AWriteThatFailedSaysWhatWasStartedAndWhatTheNextStartShows)
         WallChange change;
         bool recordsJoined;
         const wchar_t* text;
+        bool fileInUse = false;
     };
     const Case cases[] = {
         {WallChange::Joined, false,
@@ -108,11 +114,19 @@ TEST(ErrorTexts, AWriteThatFailedSaysWhatWasStartedAndWhatTheNextStartShows)
          L"Zentile started the join of the monitors, but this could not be recorded in info.ini in "
          L"D:\\Wall."
          L"\r\n\r\nThe disk is full.\r\n\r\nThe next start of Zentile will show \"Resume\"."},
+        // The file's state established that another program had it open.
+        {WallChange::Separated, true,
+         L"Zentile started the separation of the monitors, but this could not be recorded in "
+         L"info.ini in D:\\Wall."
+         L"\r\n\r\nThe disk is full.\r\n\r\nAnother program had info.ini open: a viewer or "
+         L"editor, a virus scanner, or a backup or sync program.\r\n\r\n"
+         L"The next start of Zentile will show \"Resume\", as if the monitors were still joined.",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
-        EXPECT_EQ(NotRecordedText(c.change, L"D:\\Wall", L"The disk is full.", c.recordsJoined,
-                                  {L"2X2", L"Resume"}),
+        EXPECT_EQ(NotRecordedText(c.change, L"D:\\Wall", L"The disk is full.", c.fileInUse,
+                                  c.recordsJoined, {L"2X2", L"Resume"}),
                   c.text);
     }
 }

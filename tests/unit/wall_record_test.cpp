@@ -40,8 +40,9 @@ TEST(WallRecord, AnActionIsRefusedExactlyWhenItsRecordMetAnObstacle)
                              L"another process."),
               L"Zentile cannot record the state of the monitors in info.ini in C:\\Wall.\r\n\r\n"
               L"The process cannot access the file because it is being used by another process."
-              L"\r\n\r\nAnother program holds info.ini open. Close that program. Then start "
-              L"Zentile again.\r\n\r\nNothing was started.");
+              L"\r\n\r\nAnother program has info.ini open: a viewer or editor, a virus scanner, or "
+              L"a backup or sync program. Close it or wait a moment. Then start Zentile again."
+              L"\r\n\r\nNothing was started.");
 }
 TEST(WallRecord, TheFileRecordsWhatStartUpReadUntilAWriteSucceeds)
 {

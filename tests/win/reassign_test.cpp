@@ -4,17 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sddl.h>
-
 #include <vector>
 
+#include "access_lists.h"
 #include "config/reassign.h"
-#include "core/ignore.h"
 #include "core/settings.h"
 #include "core/temp_names.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
-#include "platform/scope_guard.h"
+#include "platform/replace_steps.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 
@@ -43,16 +41,16 @@ protected:
         return static_cast<std::int32_t>(
             ReadProfileInt(dir.File(L"info.ini"), kSettingsSection, L"SETTING", -99));
     }
-    void Run(std::int32_t setting4K, std::int32_t count, LayoutReplaceSteps& files)
+    void Run(std::int32_t setting4K, std::int32_t count, ReplaceSteps& steps)
     {
         ReassignLayoutMonitors(dir.Path(), dir.File(L"info.ini"), setting4K, count, kMonitors,
-                               files);
+                               steps);
     }
     void Run(std::int32_t setting4K, std::int32_t count)
     {
-        LayoutReplaceSteps files;
+        ReplaceSteps steps;
         try {
-            Run(setting4K, count, files);
+            Run(setting4K, count, steps);
         } catch (const UserError& e) {
             const std::wstring& t = e.Text();
             FAIL() << "unexpected error: " << std::string(t.begin(), t.end());
@@ -97,55 +95,12 @@ TEST_F(Reassign, KeepsTheFilesAttributes)
     }
 }
 
-namespace {
-// The file's access list in its text form.
-std::wstring AccessList(const std::wstring& path)
-{
-    DWORD needed = 0;
-    ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    std::vector<unsigned char> sd(needed);
-    if (needed == 0 ||
-        !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed))
-        return L"<unreadable>";
-    wchar_t* text = nullptr;
-    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(
-            sd.data(), SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr))
-        return L"<unconvertible>";
-    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
-    return text;
-}
-
-// The running user's security identifier in its text form.
-std::wstring UserSid()
-{
-    HANDLE opened = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &opened))
-        return L"";
-    const UniqueHandle token(opened);
-    DWORD needed = 0;
-    Ignore(::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &needed));
-    std::vector<unsigned char> buffer(needed);
-    wchar_t* text = nullptr;
-    if (needed == 0 ||
-        !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), needed, &needed) ||
-        !::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return L"";
-    const ScopeGuard freeText([text] { Ignore(::LocalFree(text)); });
-    return text;
-}
-}  // namespace
-
 TEST_F(Reassign, KeepsTheFilesAccessList)
 {
     // Only this user may read or change it: not what a new file gets.
     const std::wstring user = UserSid();
     ASSERT_FALSE(user.empty());
-    const std::wstring sddl = L"D:P(A;;FA;;;" + user + L")";
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-        sddl.c_str(), SDDL_REVISION_1, &sd, nullptr));
-    const ScopeGuard freeSd([sd] { Ignore(::LocalFree(sd)); });
-    ASSERT_TRUE(::SetFileSecurityW(dir.File(L"A1.txt").c_str(), DACL_SECURITY_INFORMATION, sd));
+    ASSERT_TRUE(SetAccessList(dir.File(L"A1.txt"), L"D:P(A;;FA;;;" + user + L")"));
     const std::wstring before = AccessList(dir.File(L"A1.txt"));
     ASSERT_NE(before, AccessList(dir.File(L"A3.txt"))) << "the fixture must differ from a new file";
     Run(0, 4);
@@ -210,33 +165,33 @@ enum class Step { CreateTemporary, Read, Write, Flush, CarryOver, Rename };
 
 // The real file operations, with one step made to fail the way a full or
 // vanished disk would.
-class FailingFiles : public LayoutReplaceSteps {
+class FailingSteps : public ReplaceSteps {
 public:
-    explicit FailingFiles(Step step) : m_step(step) {}
+    explicit FailingSteps(Step step) : m_step(step) {}
     DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& temp) override
     {
         return Fails(Step::CreateTemporary) ? ERROR_DISK_FULL
-                                            : LayoutReplaceSteps::CreateTemporary(d, f, temp);
+                                            : ReplaceSteps::CreateTemporary(d, f, temp);
     }
     DWORD Read(HANDLE f, char* b, DWORD n, DWORD& got) override
     {
-        return Fails(Step::Read) ? ERROR_DISK_FULL : LayoutReplaceSteps::Read(f, b, n, got);
+        return Fails(Step::Read) ? ERROR_DISK_FULL : ReplaceSteps::Read(f, b, n, got);
     }
     DWORD Write(HANDLE f, const char* d, DWORD n, DWORD& written) override
     {
-        return Fails(Step::Write) ? ERROR_DISK_FULL : LayoutReplaceSteps::Write(f, d, n, written);
+        return Fails(Step::Write) ? ERROR_DISK_FULL : ReplaceSteps::Write(f, d, n, written);
     }
     DWORD Flush(HANDLE f) override
     {
-        return Fails(Step::Flush) ? ERROR_DISK_FULL : LayoutReplaceSteps::Flush(f);
+        return Fails(Step::Flush) ? ERROR_DISK_FULL : ReplaceSteps::Flush(f);
     }
     DWORD CarryOver(const std::wstring& o, const std::wstring& t) override
     {
-        return Fails(Step::CarryOver) ? ERROR_DISK_FULL : LayoutReplaceSteps::CarryOver(o, t);
+        return Fails(Step::CarryOver) ? ERROR_DISK_FULL : ReplaceSteps::CarryOver(o, t);
     }
     DWORD Rename(const std::wstring& o, const std::wstring& t) override
     {
-        return Fails(Step::Rename) ? ERROR_DISK_FULL : LayoutReplaceSteps::Rename(o, t);
+        return Fails(Step::Rename) ? ERROR_DISK_FULL : ReplaceSteps::Rename(o, t);
     }
 
 private:
@@ -248,23 +203,23 @@ private:
 namespace {
 // The real rename, failing because another program holds the original open
 // without letting it be replaced.
-class HeldOriginal : public LayoutReplaceSteps {
+class HeldOriginal : public ReplaceSteps {
 public:
     DWORD Rename(const std::wstring& o, const std::wstring& t) override
     {
         UniqueHandle held(::CreateFileW(o.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
         EXPECT_TRUE(held.Valid());
-        return LayoutReplaceSteps::Rename(o, t);
+        return ReplaceSteps::Rename(o, t);
     }
 };
 }  // namespace
 
 TEST_F(Reassign, AFailedRenameLeavesTheOriginalAndNoTemporaryFile)
 {
-    HeldOriginal files;
+    HeldOriginal steps;
     try {
-        Run(0, 4, files);
+        Run(0, 4, steps);
         ADD_FAILURE() << "the failure was not reported";
     } catch (const UserError& e) {
         EXPECT_NE(e.Text().find(dir.File(L"A1.txt")), std::wstring::npos);
@@ -291,9 +246,9 @@ TEST_F(Reassign, AFailureAtAnyStepLeavesTheOriginalAndTheRequest)
     for (Step step : {Step::CreateTemporary, Step::Read, Step::Write, Step::Flush, Step::CarryOver,
                       Step::Rename}) {
         SCOPED_TRACE(static_cast<int>(step));
-        FailingFiles files(step);
+        FailingSteps steps(step);
         try {
-            Run(0, 4, files);
+            Run(0, 4, steps);
             ADD_FAILURE() << "the failure was not reported";
         } catch (const UserError& e) {
             EXPECT_NE(e.Text().find(dir.File(L"A1.txt")), std::wstring::npos);

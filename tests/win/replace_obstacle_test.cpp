@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "access_lists.h"
 #include "core/settings.h"
 #include "platform/handles.h"
 #include "platform/profile.h"
-#include "platform/safe_replace.h"
+#include "platform/replace_steps.h"
 #include "temp_dir.h"
 
 using namespace zentile;
@@ -21,6 +22,15 @@ using namespace zentile;
 namespace {
 
 const char kSettings[] = "[Main]\r\nCombo=0\r\nCOUNT=2\r\n\r\n[Notes]\r\nHall=B\r\n";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Another program's reader of `path`, as a viewer, a virus scanner, a backup or
+// sync program or the search indexer opens a file: sharing everything.
+UniqueHandle Reader(const std::wstring& path)
+{
+    return UniqueHandle(
+        ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+}
 
 // One step made to fail with `error`, or to run `before` first.
 class Steps : public ReplaceSteps {
@@ -30,7 +40,11 @@ public:
     DWORD error = ERROR_SUCCESS;
     std::function<void()> duringCopy;  // run in the middle of making the copy
     std::function<void()> onWait;      // run at each pause for a holder
-    int waits = 0;
+    std::function<void()> beforeRename;
+    int renameRefusals = 0;  // renames refused, as another program's handle refuses them
+    int renames = 0;         // renames tried
+    int waits = 0;           // the pauses for a holder, which take no time here
+    DWORD waitedMs = 0;      // and how long they would have lasted
 
     DWORD OpenOriginal(const std::wstring& path, UniqueHandle& file) override
     {
@@ -39,9 +53,9 @@ public:
     void WaitForHolder(DWORD milliseconds) override
     {
         ++waits;
+        waitedMs += milliseconds;
         if (onWait)
             onWait();
-        ReplaceSteps::WaitForHolder(milliseconds);
     }
     DWORD CreateTemporary(const std::wstring& d, UniqueHandle& f, std::wstring& p) override
     {
@@ -63,6 +77,13 @@ public:
     }
     DWORD Rename(const std::wstring& o, const std::wstring& t) override
     {
+        ++renames;
+        if (beforeRename)
+            beforeRename();
+        if (renameRefusals > 0) {
+            --renameRefusals;
+            return ERROR_ACCESS_DENIED;
+        }
         return failing == Rename_ ? error : ReplaceSteps::Rename(o, t);
     }
 };
@@ -100,11 +121,13 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
                  ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
              return UniqueHandle();
          },
-         ReplaceObstacle::FileNotWritable, ERROR_ACCESS_DENIED},
+         ReplaceObstacle::FileReadOnly, ERROR_ACCESS_DENIED},
         {"held unshared", holdWith(GENERIC_READ, 0), ReplaceObstacle::FileInUse,
          ERROR_SHARING_VIOLATION},
         {"read as the profile functions read, throughout",
          holdWith(GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), ReplaceObstacle::FileInUse,
+         ERROR_SHARING_VIOLATION},
+        {"read, sharing everything", holdWith(GENERIC_READ, kShareAll), ReplaceObstacle::FileInUse,
          ERROR_SHARING_VIOLATION},
         {"written, sharing everything",
          holdWith(GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
@@ -131,10 +154,67 @@ TEST(ReplaceObstacle, ARefusalIsFoundBeforeTheCopyAndLeavesNoTrace)
         EXPECT_EQ(combo.Error(), c.error);
         EXPECT_EQ(combo.Commit(), c.error) << "a refused write stays refused";
         EXPECT_TRUE(dir.TraceOf(L"info.ini") == before) << "no trace";
-        EXPECT_EQ(steps.waits, c.obstacle == ReplaceObstacle::FileInUse ? 24 : 0)
-            << "only a hold is waited for";
+        if (c.obstacle == ReplaceObstacle::FileInUse)
+            EXPECT_GT(steps.waits, 0) << "a hold is waited for before it refuses";
+        else
+            EXPECT_EQ(steps.waits, 0) << "only a hold is waited for";
         ::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+}
+
+// A folder that denies this account new files, holding a read-only info.ini: the
+// folder is named first, since mending the file alone would still be refused,
+// and finding that leaves no trace in the folder.
+TEST(ReplaceObstacle, AFolderThatRefusesTheCopyIsNamedBeforeTheFile)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    ASSERT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring user = UserSid();
+    ASSERT_FALSE(user.empty());
+    ASSERT_TRUE(dir.AgeStamps(L"info.ini"));
+    ASSERT_TRUE(
+        SetAccessList(dir.Path(), L"D:P(D;;0x2;;;" + user + L")(A;OICI;FA;;;" + user + L")"));
+    const FolderTrace before = dir.TraceOf(L"info.ini");
+    Steps steps;
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::FolderRefusesNewFiles);
+    EXPECT_EQ(combo.Error(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(dir.TraceOf(L"info.ini") == before) << "no trace";
+    EXPECT_TRUE(SetAccessList(dir.Path(), L"D:P(A;OICI;FA;;;" + user + L")"));
+    EXPECT_TRUE(::SetFileAttributesW(dir.File(L"info.ini").c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+// A hold by another program is given about half a second to end: one that ends
+// at the wait's last pause is still waited for, one that lasts past it refuses.
+TEST(ReplaceObstacle, AHoldThatEndsWithinTheWaitIsWaitedForAndOneThatLastsIsRefused)
+{
+    TempDir dir;
+    dir.Write(L"info.ini", kSettings);
+    const auto hold = [&dir] { return Reader(dir.File(L"info.ini")); };
+    int pauses = 0;
+    {
+        const UniqueHandle lasting = hold();
+        ASSERT_TRUE(lasting.Valid());
+        Steps steps;
+        PreparedProfileWrite combo = PrepareJoined(dir, steps);
+        EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::FileInUse);
+        pauses = steps.waits;
+        EXPECT_GE(steps.waitedMs, 400u) << "about half a second";
+        EXPECT_LE(steps.waitedMs, 1000u) << "about half a second";
+    }
+    UniqueHandle ending = hold();
+    ASSERT_TRUE(ending.Valid());
+    Steps steps;
+    steps.onWait = [&] {
+        if (steps.waits == pauses)
+            ending.Reset();
+    };
+    PreparedProfileWrite combo = PrepareJoined(dir, steps);
+    EXPECT_EQ(combo.Obstacle(), ReplaceObstacle::None) << combo.Error();
+    EXPECT_EQ(steps.waits, pauses);
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_NE(dir.Read(L"info.ini")->find("Combo=1"), std::string::npos);
 }
 
 // A failure while the copy is made: the system's reason, and an obstacle only
@@ -210,20 +290,63 @@ TEST(ReplaceObstacle, APreparedCopyGoesInPlaceAtItsCommitOrGoes)
     EXPECT_EQ(fresh.Read(L"info.ini"), std::string("[Main]\r\nCombo=1\r\n"));
 }
 
-// A rename refused after a preparation that succeeded: the reason, the file
-// byte for byte as before, and no copy left.
-TEST(ReplaceObstacle, ARefusedRenameLeavesTheFileAndNoCopy)
+// A moment's hold at the rename, which the preparation's look could not see
+// coming, is waited for: the rename is tried again until it is let through.
+TEST(ReplaceObstacle, ARenameRefusedForAMomentIsTriedAgainAndCommits)
 {
     TempDir dir;
     dir.Write(L"info.ini", kSettings);
     Steps steps;
-    steps.failing = Steps::Rename_;
-    steps.error = ERROR_ACCESS_DENIED;
+    steps.renameRefusals = 2;
     PreparedProfileWrite combo = PrepareJoined(dir, steps);
     ASSERT_EQ(combo.Obstacle(), ReplaceObstacle::None);
-    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings));
+    EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_SUCCESS));
+    EXPECT_EQ(steps.renames, 3);
+    EXPECT_EQ(steps.waits, 2) << "a pause after each refusal";
+    EXPECT_NE(dir.Read(L"info.ini")->find("Combo=1"), std::string::npos);
     EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"});
+}
+
+// A rename refused throughout is reported once about half a second of tries is
+// over, with the file byte for byte as before and no copy left. Only a file that
+// another program still has open is said to be in use.
+TEST(ReplaceObstacle, ARenameRefusedThroughoutIsReportedAndLeavesTheFileAndNoCopy)
+{
+    const struct {
+        const char* name;
+        bool reader;  // a real reader opens the file after the preparation
+        ReplaceObstacle obstacle;
+    } cases[] = {
+        {"another program's reader", true, ReplaceObstacle::FileInUse},
+        {"a refusal with nobody holding the file", false, ReplaceObstacle::Unexplained},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write(L"info.ini", kSettings);
+        Steps steps;
+        UniqueHandle reader;
+        if (c.reader) {
+            steps.beforeRename = [&] {
+                if (!reader)
+                    reader = Reader(dir.File(L"info.ini"));
+            };
+        } else {
+            steps.renameRefusals = 1000;
+        }
+        PreparedProfileWrite combo = PrepareJoined(dir, steps);
+        ASSERT_EQ(combo.Obstacle(), ReplaceObstacle::None);
+        EXPECT_EQ(combo.Commit(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(!c.reader || reader.Valid());
+        EXPECT_EQ(combo.Obstacle(), c.obstacle);
+        EXPECT_GT(steps.renames, 1) << "tried again";
+        EXPECT_EQ(steps.waits, steps.renames - 1);
+        EXPECT_GE(steps.waitedMs, 400u) << "about half a second";
+        EXPECT_LE(steps.waitedMs, 1000u) << "about half a second";
+        reader.Reset();
+        EXPECT_EQ(dir.Read(L"info.ini"), std::string(kSettings));
+        EXPECT_EQ(dir.Names(), std::vector<std::wstring>{L"info.ini"});
+    }
 }
 
 // Another copy of Zentile starting meanwhile reads info.ini with the profile

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "core/temp_names.h"
-#include "platform/safe_replace.h"
+#include "platform/leftover_removal.h"
+#include "platform/prepared_replacement.h"
 #include "platform/win_error.h"
 #include "temp_dir.h"
 #include "under_wine.h"
@@ -35,7 +36,7 @@ std::vector<std::wstring> Temporaries(const TempDir& dir)
 
 ReplacementFill Filling(std::string bytes)
 {
-    return [bytes](ReplacementSink& copy) { copy.Write(bytes.data(), bytes.size()); };
+    return [bytes](ByteSource&, ReplacementSink& copy) { copy.Write(bytes.data(), bytes.size()); };
 }
 
 // Replaces info.ini in `dir` with `settings`, which `edit` then changes on the
@@ -45,7 +46,7 @@ bool ReplaceSettingsEditedByName(const TempDir& dir, std::string_view settings,
                                  const std::function<bool(const std::wstring& path)>& edit)
 {
     try {
-        ReplaceFileSafely(dir.File(L"info.ini"), [&](ReplacementSink& copy) {
+        ReplaceFileSafely(dir.File(L"info.ini"), [&](ByteSource&, ReplacementSink& copy) {
             copy.Write(settings.data(), settings.size());
             copy.EditByName(edit);
         });
@@ -62,7 +63,7 @@ TEST(SafeReplace, ARunsCopySurvivesAnotherRunsCleanUpAndIsRenamedWhileHeld)
 {
     TempDir dir;
     dir.Write(L"A1.txt", "old");
-    ReplaceFileSafely(dir.File(L"A1.txt"), [&](ReplacementSink& copy) {
+    ReplaceFileSafely(dir.File(L"A1.txt"), [&](ByteSource&, ReplacementSink& copy) {
         copy.Write("new", 3);
         ASSERT_EQ(Temporaries(dir).size(), 1u);
         // What a second copy of the program, starting now, does first.

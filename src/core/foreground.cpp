@@ -4,26 +4,38 @@ namespace zentile {
 
 void ForegroundWatch::NoteInput(const InputSeen& input) noexcept
 {
-    bool chooses = input.kind == InputSeen::Kind::ButtonDown;
-    if (input.key < m_keysDown.size()) {
-        if (input.kind == InputSeen::Kind::KeyDown) {
-            chooses = !m_keysDown.test(input.key);
-            m_keysDown.set(input.key);
-        } else if (input.kind == InputSeen::Kind::KeyUp) {
-            m_keysDown.reset(input.key);
-        }
-    }
     if (input.toConfirmation)
         m_ownInputSinceAsked = true;
-    else if (chooses)
-        m_chosen = true;
+    if (input.kind == InputSeen::Kind::ButtonDown && !input.toConfirmation)
+        m_clicked = true;
+    if (input.key >= m_keysDown.size())
+        return;
+    if (input.kind == InputSeen::Kind::KeyUp)
+        m_keysDown.reset(input.key);
+    if (input.kind != InputSeen::Kind::KeyDown || m_keysDown.test(input.key))
+        return;
+    m_keysDown.set(input.key);
+    if (m_keys == Keys::None) {
+        m_keys = Keys::One;
+        m_keyReceiver = input.receiver;
+    } else if (m_keyReceiver != input.receiver) {
+        m_keys = Keys::Several;
+    }
+}
+
+bool ForegroundWatch::Chosen(void* window) const noexcept
+{
+    // A key that went to a window not known counts as one that went to another.
+    const bool typedInto = m_keys == Keys::One && m_keyReceiver == window && window != nullptr;
+    return m_clicked || (m_keys != Keys::None && !typedInto);
 }
 
 void ForegroundWatch::NoteInFront() noexcept
 {
     m_lastHolder = m_confirmation;
     m_emptyChecks = 0;
-    m_chosen = false;
+    m_clicked = false;
+    m_keys = Keys::None;
     m_asked = false;
 }
 
@@ -50,7 +62,7 @@ bool ForegroundWatch::ShouldTake(const ForegroundSeen& seen) noexcept
         }
         m_lastHolder = seen.foreground;
         m_emptyChecks = 0;
-        return seen.confirmationShows && !m_chosen && Ask(seen.foreground);
+        return seen.confirmationShows && !Chosen(seen.foreground) && Ask(seen.foreground);
     }
     if (m_emptyChecks < kEmptyChecksBeforeTaking)
         ++m_emptyChecks;

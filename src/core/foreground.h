@@ -26,6 +26,8 @@ struct InputSeen {
     // Whether the confirmation received it: for the pointer, it was over the
     // confirmation; for a key, the confirmation had the keyboard.
     bool toConfirmation;
+    // For keys: the window in front that the key went to, or null when that is not known.
+    void* receiver = nullptr;
 };
 
 // What one check of the confirmation's timer reads. Windows are opaque identities: a
@@ -41,10 +43,12 @@ struct ForegroundSeen {
 // the foreground back. A window that got it with no button or key pressed since the
 // confirmation last had it took it by itself (a console host that ignores the show
 // command, a tool's own status window), and the confirmation asks for it back. A window
-// that got it after a button or a key pressed anywhere but on the confirmation keeps
-// it: the user may have chosen it (the console, to read it, or any other program; a
-// click on the empty desktop gives it to the desktop window). Moving the pointer
-// chooses nothing, and a key that repeats while held down is no new press. When no
+// that got it after a click anywhere but on the confirmation, or after a key pressed
+// in another window than itself, keeps it: the user may have chosen it (the console,
+// to read it, or any other program; a click on the empty desktop gives it to the
+// desktop window; a key such as Alt+Tab switches windows). A key typed into the window
+// that is in front did not bring that window there. Moving the pointer chooses
+// nothing, and a key that repeats while held down is no new press. When no
 // window has it, it is asked for at once if the window that had it has closed, as a
 // console does, and otherwise after kEmptyChecksBeforeTaking checks.
 //
@@ -69,12 +73,17 @@ public:
 
 private:
     bool Ask(void* from) noexcept;
+    bool Chosen(void* window) const noexcept;
 
     void* m_confirmation;
     void* m_lastHolder = nullptr;
     unsigned m_emptyChecks = 0;
-    // A button or key pressed elsewhere since the confirmation last had the foreground.
-    bool m_chosen = false;
+    // A button pressed elsewhere since the confirmation last had the foreground.
+    bool m_clicked = false;
+    // The windows that fresh keys went to since then: none, one (m_keyReceiver), or
+    // several, when any window may have been chosen by a key.
+    enum class Keys { None, One, Several } m_keys = Keys::None;
+    void* m_keyReceiver = nullptr;
     // The foreground the confirmation last asked to take over, and whether it has
     // received input of its own since.
     bool m_asked = false;

@@ -69,17 +69,21 @@ std::optional<InputSeen> ReadRawInput(HWND window, WPARAM wParam, LPARAM lParam)
         const POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
         const HWND under = ::WindowFromPoint(point);
         const bool over = under != nullptr && ::GetAncestor(under, GA_ROOT) == window;
-        return InputSeen{PointerKind(raw.data.mouse), 0, over};
+        return InputSeen{PointerKind(raw.data.mouse), 0, over, nullptr};
     }
     if (raw.header.dwType == RIM_TYPEKEYBOARD) {
         const RAWKEYBOARD& key = raw.data.keyboard;
         // 255 marks a part of an escaped sequence, no key of its own.
         if (key.VKey >= 255)
-            return InputSeen{InputSeen::Kind::Other, 0, false};
+            return InputSeen{InputSeen::Kind::Other, 0, false, nullptr};
         const bool up = (key.Flags & RI_KEY_BREAK) != 0;
-        // Keys go to the window in front: this program's, or another's.
+        // Keys go to the window in front: this program's, or another's, which is in front
+        // still unless it has changed since.
         const bool ours = GET_RAWINPUT_CODE_WPARAM(wParam) == RIM_INPUT;
-        return InputSeen{up ? InputSeen::Kind::KeyUp : InputSeen::Kind::KeyDown, key.VKey, ours};
+        const HWND front = ::GetForegroundWindow();
+        const HWND receiver = ours ? window : (front != window ? front : nullptr);
+        return InputSeen{up ? InputSeen::Kind::KeyUp : InputSeen::Kind::KeyDown, key.VKey, ours,
+                         receiver};
     }
     return std::nullopt;
 }

@@ -22,9 +22,9 @@ Step Check(void* foreground, bool holderShows = true, bool shows = true)
 {
     return {Step::What::Check, {foreground, shows, holderShows}, {}};
 }
-Step Input(InputSeen::Kind kind, bool toConfirmation, unsigned key = 0)
+Step Input(InputSeen::Kind kind, bool toConfirmation, unsigned key = 0, void* receiver = nullptr)
 {
-    return {Step::What::Input, {}, {kind, key, toConfirmation}};
+    return {Step::What::Input, {}, {kind, key, toConfirmation, receiver}};
 }
 Step Move(bool overConfirmation)
 {
@@ -35,9 +35,15 @@ Step Click(bool onConfirmation)
     return Input(InputSeen::Kind::ButtonDown, onConfirmation);
 }
 constexpr unsigned kEnter = 0x0D, kShift = 0x10;
-Step Key(bool toConfirmation, unsigned key = kEnter)
+// A key to the confirmation, or to another window (`receiver`, when it is known).
+Step Key(bool toConfirmation, unsigned key = kEnter, void* receiver = nullptr)
 {
-    return Input(InputSeen::Kind::KeyDown, toConfirmation, key);
+    return Input(InputSeen::Kind::KeyDown, toConfirmation, key,
+                 toConfirmation ? &kConfirmation : receiver);
+}
+Step KeyInto(void* receiver, unsigned key = kEnter)
+{
+    return Key(false, key, receiver);
 }
 Step KeyUp(bool toConfirmation, unsigned key = kEnter)
 {
@@ -99,9 +105,11 @@ TEST(Foreground, AWindowThatTookItWithNoButtonOrKeySinceGivesItBack)
         {"the pointer moves over the confirmation meanwhile",
          {Check(&kConfirmation), Move(true), Check(&kConsole), Move(true)},
          {false, true}},
-        {"a click and a key on the confirmation are its own",
-         {Check(&kConfirmation), Click(true), Key(true, kShift), KeyUp(true, kShift),
-          Check(&kConsole)},
+        {"a click on the confirmation is its own",
+         {Check(&kConfirmation), Click(true), Check(&kConsole)},
+         {false, true}},
+        {"Enter typed into the window that came by itself, which did not bring it there",
+         {Check(&kConfirmation), KeyInto(&kConsole), Check(&kConsole)},
          {false, true}},
         {"a key held since before, repeating while another window has it, is no press",
          {Key(true), Check(&kConfirmation), Key(false), Key(false), Check(&kConsole)},
@@ -130,8 +138,15 @@ TEST(Foreground, AWindowThatGotItAfterAButtonOrAKeyKeepsIt)
          {Check(&kConfirmation), Click(false), Check(&kDesktop)},
          {false, false}},
         {"the user clicked into the console to read it", {Click(false), Check(&kConsole)}, {false}},
-        {"a key typed elsewhere",
+        {"a key typed where the system does not say",
          {Check(&kConfirmation), Key(false, 'A'), Check(&kConsole)},
+         {false, false}},
+        {"a key on the confirmation, as Alt+Tab switches away from it",
+         {Check(&kConfirmation), Key(true, kShift), KeyUp(true, kShift), Check(&kOtherProgram)},
+         {false, false}},
+        {"a key into another program, then one into the window in front",
+         {Check(&kConfirmation), KeyInto(&kOtherProgram, 'A'), KeyInto(&kConsole),
+          Check(&kConsole)},
          {false, false}},
         {"a key released and pressed anew elsewhere",
          {Key(true), Check(&kConfirmation), KeyUp(false), Key(false), Check(&kConsole)},
@@ -154,7 +169,7 @@ TEST(Foreground, ATakeIsAskedOncePerChange)
          {Check(&kConfirmation), Check(&kConsole), Move(false), Check(&kConsole), Check(&kConsole)},
          {false, true, false, false}},
         {"asked again after input of the confirmation's own",
-         {Check(&kConsole), Move(true), Check(&kConsole), Check(&kConsole), Key(true, kShift),
+         {Check(&kConsole), Move(true), Check(&kConsole), Check(&kConsole), Click(true),
           Check(&kConsole)},
          {true, true, false, true}},
         {"asked again once another window has it",

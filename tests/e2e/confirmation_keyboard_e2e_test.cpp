@@ -149,6 +149,25 @@ void ExpectConfirmed(const Zentile& app, const ProgramDir& dir)
     EXPECT_EQ(dir.Read(L"info.ini"), kJoined);
 }
 
+// Enter, pressed once the box has the keyboard, starts Modeswap.exe while the joining tool still
+// runs; the tools are then let finish, and the join is confirmed. Under Wine a window that came
+// to the front by itself can take it once more, from the X server's focus, just after the box
+// took it back, and an Enter in that moment goes to that window, which the box then takes the
+// keyboard back from again: a person who sees the box still counting presses Enter again.
+void EnterConfirms(const Confirming& box)
+{
+    for (int press = 1;; ++press) {
+        PressWhenInFront(box.check, VK_RETURN);
+        if (TookEffect(box.check, {}, kStateTimeoutMs))
+            break;
+        ASSERT_LT(press, 3) << "Enter never reached the box";
+        std::printf("[ measured ] Enter went to another window and was pressed again\n");
+    }
+    ASSERT_EQ(box.dir.WaitForRuns(2).size(), 2u);
+    box.dir.ReleaseTools();
+    ExpectConfirmed(*box.app, box.dir);
+}
+
 }  // namespace
 
 TEST(ConfirmationKeyboard, EnterAMomentAfterTheConsoleClosedConfirms)
@@ -235,38 +254,46 @@ TEST(ConfirmationKeyboard, AWindowThatCameToTheFrontByItselfWhileTheMouseMovesGi
         ASSERT_TRUE(hand.WaitForMoves(4));
 
         box.dir.AskToolToTakeForeground(c.toolWindow);
-        // The foreground is read every millisecond: the window has it only for a moment.
-        bool takerSeen = false;
+        // The foreground is read every millisecond: the window has it only for a moment. The
+        // tool logs the tick count at which it saw its window in front; under Wine its own
+        // window can have the foreground and lose it again while the tool is still handling
+        // that window's messages, unseen by the tool.
+        const auto takenAt = [&]() -> std::optional<DWORD> {
+            const std::optional<std::wstring> taken = box.dir.ForegroundTaken();
+            const DWORD tick =
+                taken ? static_cast<DWORD>(std::wcstoul(taken->c_str(), nullptr, 10)) : 0;
+            return tick != 0 ? std::optional<DWORD>(tick) : std::nullopt;
+        };
+        std::optional<DWORD> seenAt;
+        std::wstring taker;  // the class of the window seen in front
         DWORD backAt = 0;
         ASSERT_TRUE(WaitUntil(
             [&] {
                 const HWND front = ::GetForegroundWindow();
-                takerSeen = takerSeen || (front != nullptr && front != box.check);
-                if (front != box.check || !(takerSeen || box.dir.ForegroundTaken()))
+                if (!seenAt && front != nullptr && front != box.check) {
+                    seenAt = ::GetTickCount();
+                    taker = ClassName(front);
+                }
+                if (front != box.check || !(seenAt || takenAt()))
                     return false;
                 backAt = ::GetTickCount();
                 return true;
             },
             kStateTimeoutMs, 1))
             << "the tool logged " << Narrow(box.dir.ForegroundTaken().value_or(L"nothing"))
-            << ", another window was seen in front: " << takerSeen
+            << ", another window was seen in front: " << Narrow(taker)
             << ", in front now: " << Narrow(ClassName(::GetForegroundWindow()));
-        // The tool logs when it saw its window in front, once it has.
-        std::optional<std::wstring> taken;
-        ASSERT_TRUE(WaitUntil([&] { return (taken = box.dir.ForegroundTaken()).has_value(); },
-                              kStateTimeoutMs));
-        const DWORD takenAt = static_cast<DWORD>(std::wcstoul(taken->c_str(), nullptr, 10));
-        ASSERT_NE(takenAt, 0u) << Narrow(*taken);
+        // The tool is done with its take once it has logged it.
+        ASSERT_TRUE(
+            WaitUntil([&] { return box.dir.ForegroundTaken().has_value(); }, kStateTimeoutMs));
+        const DWORD from = takenAt() ? *takenAt() : *seenAt;
         std::printf("[ measured ] %s: the window taking the foreground by itself to the "
                     "confirmation having it again: %lu ms\n",
-                    c.what, static_cast<unsigned long>(backAt - takenAt));
+                    c.what, static_cast<unsigned long>(backAt - from));
         if (c.toolWindow && c.overTheBox)
             Screenshot(::GetDesktopWindow(), L"confirmation-took-the-keyboard-back");
 
-        PressWhenInFront(box.check, VK_RETURN);
-        ASSERT_EQ(box.dir.WaitForRuns(2).size(), 2u);
-        box.dir.ReleaseTools();
-        ExpectConfirmed(*box.app, box.dir);
+        EnterConfirms(box);
     }
 }
 
@@ -303,10 +330,7 @@ TEST(ConfirmationKeyboard, AWindowTheUserClicksWhileMovingTheMouseKeepsTheForegr
     const POINT message = CentreOf(Child(box.check, IDC_STATIC_MESSAGE));
     ASSERT_EQ(::GetAncestor(::WindowFromPoint(message), GA_ROOT), box.check);
     SendClick(message);
-    PressWhenInFront(box.check, VK_RETURN);
-    ASSERT_EQ(box.dir.WaitForRuns(2).size(), 2u);
-    box.dir.ReleaseTools();
-    ExpectConfirmed(*box.app, box.dir);
+    EnterConfirms(box);
 }
 
 // Enter on the main dialog presses "2X2"; a hand that keeps it down sends its repeats into the
@@ -341,8 +365,5 @@ TEST(ConfirmationKeyboard, EnterHeldSinceTheMainDialogDoesNotConfirm)
     EXPECT_EQ(Started(box.dir.Runs()), std::vector<std::wstring>{L"Gridweld.exe A1.txt"});
     EXPECT_EQ(box.dir.Read(L"info.ini"), kJoined);
 
-    PressWhenInFront(box.check, VK_RETURN);
-    ASSERT_EQ(box.dir.WaitForRuns(2).size(), 2u);
-    box.dir.ReleaseTools();
-    ExpectConfirmed(*box.app, box.dir);
+    EnterConfirms(box);
 }

@@ -98,10 +98,12 @@ std::string TakeForeground(bool ownWindow)
     }
     if (!::SetForegroundWindow(window))
         return "SetForegroundWindow refused";
+    // Looked at before the window's own messages are handled, which can take longer than the
+    // moment the window has the foreground.
     for (int attempt = 0; attempt < 5000; ++attempt) {
-        PumpMessages();
         if (::GetForegroundWindow() == window)
             return std::to_string(::GetTickCount());
+        PumpMessages();
         ::Sleep(1);
     }
     return "the window never had the foreground";

@@ -75,12 +75,13 @@ HeldXKey::HeldXKey(const std::string& keysym, DWORD timeoutMs)
     const std::string release = Quoted(UnixPath(m_files->File(L"release")));
     const std::string up = Quoted(UnixPath(m_files->File(L"up")));
     const std::string key = Quoted(keysym);
-    // A press every 30 ms and no release, as the X server's autorepeat gives a held key; a
-    // Unix program started by Wine gets no process handle, so the files tell where it is.
+    // A press every 30 ms and no release, as the X server's autorepeat gives a held key, until
+    // the release, or until the X server has gone. A Unix program started by Wine gets no
+    // process handle, so the files tell where it is.
     const std::string script = "export DISPLAY=" + Quoted(Utf8(display)) + "; xdotool keydown " +
                                key + " && touch " + down + "; while [ ! -e " + release +
                                " ]; do sleep 0.03; xdotool keydown " + key +
-                               "; done; xdotool keyup " + key + "; touch " + up;
+                               " || break; done; xdotool keyup " + key + "; touch " + up;
     // The single quotes are the shell's; Wine hands a Unix program its arguments split as a
     // Windows command line, so the script goes in double quotes there.
     std::wstring command = L"/bin/sh -c \"" + FromUtf8(script) + L"\"";

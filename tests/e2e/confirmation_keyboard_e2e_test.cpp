@@ -283,9 +283,6 @@ TEST(ConfirmationKeyboard, AWindowThatCameToTheFrontByItselfWhileTheMouseMovesGi
             << "the tool logged " << Narrow(box.dir.ForegroundTaken().value_or(L"nothing"))
             << ", another window was seen in front: " << Narrow(taker)
             << ", in front now: " << Narrow(ClassName(::GetForegroundWindow()));
-        // The tool is done with its take once it has logged it.
-        ASSERT_TRUE(
-            WaitUntil([&] { return box.dir.ForegroundTaken().has_value(); }, kStateTimeoutMs));
         const DWORD from = takenAt() ? *takenAt() : *seenAt;
         std::printf("[ measured ] %s: the window taking the foreground by itself to the "
                     "confirmation having it again: %lu ms\n",

@@ -2,35 +2,74 @@
 
 namespace zentile {
 
-namespace {
-// How long ago `then` was at `now`, across a wrap of the tick count. An input read
-// just after the tick count comes out negative: just now.
-std::int32_t Age(std::uint32_t then, std::uint32_t now) noexcept
+void ForegroundWatch::NoteInput(const InputSeen& input) noexcept
 {
-    return static_cast<std::int32_t>(now - then);
+    if (input.toConfirmation)
+        m_ownInputSinceAsked = true;
+    if (input.kind == InputSeen::Kind::ButtonDown && !input.toConfirmation)
+        m_clicked = true;
+    if (input.key >= m_keysDown.size())
+        return;
+    if (input.kind == InputSeen::Kind::KeyUp)
+        m_keysDown.reset(input.key);
+    if (input.kind != InputSeen::Kind::KeyDown || m_keysDown.test(input.key))
+        return;
+    m_keysDown.set(input.key);
+    if (m_keys == Keys::None) {
+        m_keys = Keys::One;
+        m_keyReceiver = input.receiver;
+    } else if (m_keyReceiver != input.receiver) {
+        m_keys = Keys::Several;
+    }
 }
-}  // namespace
+
+bool ForegroundWatch::Chosen(void* window) const noexcept
+{
+    // A key that went to a window not known counts as one that went to another.
+    const bool typedInto = m_keys == Keys::One && m_keyReceiver == window && window != nullptr;
+    return m_clicked || (m_keys != Keys::None && !typedInto);
+}
+
+void ForegroundWatch::NoteInFront() noexcept
+{
+    m_lastHolder = m_confirmation;
+    m_emptyChecks = 0;
+    m_clicked = false;
+    m_keys = Keys::None;
+    m_asked = false;
+}
+
+bool ForegroundWatch::Ask(void* from) noexcept
+{
+    if (m_asked && m_askedFrom == from && !m_ownInputSinceAsked)
+        return false;
+    m_asked = true;
+    m_askedFrom = from;
+    m_ownInputSinceAsked = false;
+    return true;
+}
 
 bool ForegroundWatch::ShouldTake(const ForegroundSeen& seen) noexcept
 {
     if (seen.foreground != nullptr) {
-        m_lastHolder = seen.foreground;
-        m_emptyChecks = 0;
         if (seen.foreground == m_confirmation) {
-            if (Age(seen.lastInput, seen.now) >= static_cast<std::int32_t>(kInputSettledMs))
-                m_notedInput = seen.lastInput;
+            // Only a change to the front is news: a click into another window is seen
+            // a moment before that window has the foreground, while the confirmation
+            // still has it, and stays the user's choice.
+            if (m_lastHolder != m_confirmation)
+                NoteInFront();
             return false;
         }
-        // The times are compared for equality only: which one is later says nothing
-        // once the count has wrapped.
-        return seen.confirmationShows && seen.lastInput == m_notedInput;
+        m_lastHolder = seen.foreground;
+        m_emptyChecks = 0;
+        return seen.confirmationShows && !Chosen(seen.foreground) && Ask(seen.foreground);
     }
     if (m_emptyChecks < kEmptyChecksBeforeTaking)
         ++m_emptyChecks;
     if (!seen.confirmationShows)
         return false;
     const bool holderClosed = m_lastHolder == nullptr || !seen.lastHolderShows;
-    return holderClosed || m_emptyChecks >= kEmptyChecksBeforeTaking;
+    return (holderClosed || m_emptyChecks >= kEmptyChecksBeforeTaking) && Ask(nullptr);
 }
 
 }  // namespace zentile

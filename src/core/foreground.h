@@ -1,5 +1,6 @@
 // When the confirmation takes the foreground, so that Enter reaches it.
 #pragma once
+#include <bitset>
 #include <cstdint>
 
 namespace zentile {
@@ -15,58 +16,81 @@ inline constexpr unsigned kForegroundCheckMs = 50;
 // as after a click into another program: the window that had it still shows then.
 // Such a foreground is taken only once it has stayed empty this many checks in a row.
 inline constexpr unsigned kEmptyChecksBeforeTaking = 10;
-// A click into another window counts as input a moment before that window has the
-// foreground; a check in that moment still finds the confirmation in front. The last
-// input is taken as the confirmation's own only once it is this old.
-inline constexpr std::uint32_t kInputSettledMs = 250;
+
+// One input of the user's, seen wherever it went while the confirmation shows.
+struct InputSeen {
+    enum class Kind { PointerMove, ButtonDown, KeyDown, KeyUp, Other };
+    Kind kind;
+    // For keys: the virtual-key code (0 to 255).
+    unsigned key;
+    // Whether the confirmation received it: for the pointer, it was over the
+    // confirmation; for a key, the confirmation had the keyboard.
+    bool toConfirmation;
+    // For keys: the window in front that the key went to, or null when that is not known.
+    void* receiver = nullptr;
+};
 
 // What one check of the confirmation's timer reads. Windows are opaque identities: a
-// foreground of null means that no window has it. Times are the system's tick counts
-// in milliseconds, which wrap around after about 49 days.
+// foreground of null means that no window has it.
 struct ForegroundSeen {
     void* foreground;
     bool confirmationShows;
     // Whether LastHolder() still shows.
     bool lastHolderShows;
-    // When the user last gave input (a key, a click, pointer movement).
-    std::uint32_t lastInput;
-    std::uint32_t now;
 };
 
-// Decides at each check of the confirmation's timer whether the confirmation takes
-// the foreground back. A window that got it with no input since the confirmation last
-// had it took it by itself (a console host that ignores the show command, a tool's
-// own status window) and is made to give it back. A window that got it after a key
-// or a click keeps it: the user may have chosen it (the console, to read it, or any
-// other program; a click on the empty desktop gives it to the desktop window). When
-// no window has it, it is taken at once if the window that had it has closed, as a
+// Decides at each check of the confirmation's timer whether the confirmation asks for
+// the foreground back. A window that got it with no button or key pressed since the
+// confirmation last had it took it by itself (a console host that ignores the show
+// command, a tool's own status window), and the confirmation asks for it back. A window
+// that got it after a click anywhere but on the confirmation, or after a key pressed
+// in another window than itself, keeps it: the user may have chosen it (the console,
+// to read it, or any other program; a click on the empty desktop gives it to the
+// desktop window; a key such as Alt+Tab switches windows). A key typed into the window
+// that is in front did not bring that window there. Moving the pointer chooses
+// nothing, and a key that repeats while held down is no new press. When no
+// window has it, it is asked for at once if the window that had it has closed, as a
 // console does, and otherwise after kEmptyChecksBeforeTaking checks.
 //
-// Known and left: pointer movement counts as input for the system, so a window that
-// takes the foreground while the user moves the mouse keeps it, as does one that
-// takes it within kInputSettledMs of a click on the confirmation.
+// The system may refuse the confirmation the foreground, or hand it over late. So it
+// is asked for once per change of what this sees: again only once another window has
+// it, or the confirmation has received input of its own since (after which the system
+// lets it take the foreground).
 class ForegroundWatch {
 public:
-    // `confirmation` is the confirmation's window; `openingInput` is the last input
-    // when it opened, the click or key on "2X2", which counts as the confirmation's.
-    ForegroundWatch(void* confirmation, std::uint32_t openingInput) noexcept
-        : m_confirmation(confirmation), m_notedInput(openingInput)
-    {
-    }
+    explicit ForegroundWatch(void* confirmation) noexcept : m_confirmation(confirmation) {}
 
     // The window that had the foreground at the last check that found one; null
     // before any.
     void* LastHolder() const noexcept { return m_lastHolder; }
 
-    // One check: true when the confirmation, showing, takes the foreground now.
+    // One input, in the order they came.
+    void NoteInput(const InputSeen& input) noexcept;
+    // The confirmation has just become the active window: what was chosen before is past.
+    void NoteInFront() noexcept;
+    // One check: true when the confirmation, showing, asks for the foreground now.
     bool ShouldTake(const ForegroundSeen& seen) noexcept;
 
 private:
+    bool Ask(void* from) noexcept;
+    bool Chosen(void* window) const noexcept;
+
     void* m_confirmation;
-    // The last input seen settled while the confirmation had the foreground.
-    std::uint32_t m_notedInput;
     void* m_lastHolder = nullptr;
     unsigned m_emptyChecks = 0;
+    // A button pressed elsewhere since the confirmation last had the foreground.
+    bool m_clicked = false;
+    // The windows that fresh keys went to since then: none, one (m_keyReceiver), or
+    // several, when any window may have been chosen by a key.
+    enum class Keys { None, One, Several } m_keys = Keys::None;
+    void* m_keyReceiver = nullptr;
+    // The foreground the confirmation last asked to take over, and whether it has
+    // received input of its own since.
+    bool m_asked = false;
+    void* m_askedFrom = nullptr;
+    bool m_ownInputSinceAsked = false;
+    // The keys seen down and not yet up: a further key-down of one is a repeat.
+    std::bitset<256> m_keysDown;
 };
 
 }  // namespace zentile

@@ -4,6 +4,7 @@
 
 #include "core/foreground.h"
 #include "platform/dialog.h"
+#include "platform/user_input.h"
 #include "ui/resource.h"
 
 class Check : public zentile::CDialogBase {
@@ -22,9 +23,14 @@ private:
     // back from a window that took it by itself, and when no window has it, so
     // that Enter reaches the confirmation.
     void OnTimer(UINT_PTR nIDEvent);
+    // Every button and key, wherever it goes, and pointer movement: what the user chose.
+    void OnInput(WPARAM wParam, LPARAM lParam);
+    void OnActivate(WPARAM wParam);
+    void OnDestroy();
 
-    // From the window's start: it knows the window and the input that opened it.
+    // From the window's start to its end.
     std::optional<zentile::ForegroundWatch> m_foreground;
+    std::optional<zentile::RawInputSink> m_input;
 
     ZT_DECLARE_MESSAGE_MAP()
 };

@@ -164,9 +164,9 @@ std::vector<std::pair<std::wstring, std::wstring>> ProgramDir::HeldToolsTakingFo
     return env;
 }
 
-void ProgramDir::AskToolToTakeForeground() const
+void ProgramDir::AskToolToTakeForeground(bool ownWindow) const
 {
-    Write(L"tools.front", "");
+    Write(ownWindow ? L"tools.front-window" : L"tools.front", "");
 }
 
 std::optional<std::wstring> ProgramDir::ForegroundTaken() const

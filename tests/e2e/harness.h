@@ -67,9 +67,9 @@ public:
     void ReleaseTools() const;
     // The same, and the first held tool asked with AskToolToTakeForeground brings its console
     // window to the front by itself, with no input, as a console host that ignores the show
-    // command does.
+    // command does; with `ownWindow`, a window of its own that it shows at the upper left.
     std::vector<std::pair<std::wstring, std::wstring>> HeldToolsTakingForeground() const;
-    void AskToolToTakeForeground() const;
+    void AskToolToTakeForeground(bool ownWindow = false) const;
     // Once the asked tool has logged it: the tick count (GetTickCount) at which its console
     // window had the foreground, or the reason why it did not come to have it. Nothing yet
     // while it has logged neither.

@@ -2,122 +2,186 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <vector>
 
 using namespace zentile;
 
 namespace {
 // Stand-ins for the windows that can have the foreground.
-int kConfirmation, kConsole, kDesktop, kOtherProgram, kMainDialog;
+int kConfirmation, kConsole, kToolWindow, kDesktop, kOtherProgram, kMainDialog;
 
-// One check of the confirmation's timer, as the adapter reads it.
-struct Seen {
-    void* foreground;
-    std::uint32_t lastInput;
-    std::uint32_t now;
-    bool holderShows = true;
-    bool shows = true;
+// One step as the adapter reports it: a check of the confirmation's timer, an input, or the
+// confirmation becoming the active window.
+struct Step {
+    enum class What { Check, Input, Activated } what;
+    ForegroundSeen seen{};
+    InputSeen input{};
 };
 
-// The click on "2X2" that opened the confirmation.
-constexpr std::uint32_t kOpened = 1000;
-
-// Whether the confirmation takes the foreground at each check of `checks`, in order.
-std::vector<bool> Takes(const std::vector<Seen>& checks, std::uint32_t openingInput = kOpened)
+Step Check(void* foreground, bool holderShows = true, bool shows = true)
 {
-    ForegroundWatch watch(&kConfirmation, openingInput);
+    return {Step::What::Check, {foreground, shows, holderShows}, {}};
+}
+Step Input(InputSeen::Kind kind, bool toConfirmation, unsigned key = 0, void* receiver = nullptr)
+{
+    return {Step::What::Input, {}, {kind, key, toConfirmation, receiver}};
+}
+Step Move(bool overConfirmation)
+{
+    return Input(InputSeen::Kind::PointerMove, overConfirmation);
+}
+Step Click(bool onConfirmation)
+{
+    return Input(InputSeen::Kind::ButtonDown, onConfirmation);
+}
+constexpr unsigned kEnter = 0x0D, kShift = 0x10;
+// A key to the confirmation, or to another window (`receiver`, when it is known).
+Step Key(bool toConfirmation, unsigned key = kEnter, void* receiver = nullptr)
+{
+    return Input(InputSeen::Kind::KeyDown, toConfirmation, key,
+                 toConfirmation ? &kConfirmation : receiver);
+}
+Step KeyInto(void* receiver, unsigned key = kEnter)
+{
+    return Key(false, key, receiver);
+}
+Step KeyUp(bool toConfirmation, unsigned key = kEnter)
+{
+    return Input(InputSeen::Kind::KeyUp, toConfirmation, key);
+}
+const Step kActivated{Step::What::Activated, {}, {}};
+
+// Whether the confirmation asks for the foreground at each check of `steps`, in order.
+std::vector<bool> Takes(const std::vector<Step>& steps)
+{
+    ForegroundWatch watch(&kConfirmation);
     std::vector<bool> takes;
-    for (const Seen& s : checks)
-        takes.push_back(
-            watch.ShouldTake({s.foreground, s.shows, s.holderShows, s.lastInput, s.now}));
+    for (const Step& s : steps) {
+        switch (s.what) {
+        case Step::What::Check:
+            takes.push_back(watch.ShouldTake(s.seen));
+            break;
+        case Step::What::Input:
+            watch.NoteInput(s.input);
+            break;
+        case Step::What::Activated:
+            watch.NoteInFront();
+            break;
+        }
+    }
     return takes;
 }
 
 struct Case {
     const char* what;
-    std::vector<Seen> checks;
+    std::vector<Step> steps;
     std::vector<bool> takes;
-    std::uint32_t openingInput = kOpened;
 };
 
 void ExpectCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(Takes(c.checks, c.openingInput), c.takes);
+        EXPECT_EQ(Takes(c.steps), c.takes);
     }
 }
 
 }  // namespace
 
-// Input: the last input's time against the one noted while the confirmation had the
-// foreground.
-TEST(Foreground, AWindowThatTookItWithNoInputSinceGivesItBack)
+TEST(Foreground, AWindowThatTookItWithNoButtonOrKeySinceGivesItBack)
 {
     ExpectCases({
-        {"the confirmation has it", {{&kConfirmation, kOpened, 1050}}, {false}},
+        {"the confirmation has it", {Check(&kConfirmation)}, {false}},
         {"a console host that ignores the show command takes it by itself",
-         {{&kConfirmation, kOpened, 1300}, {&kConsole, kOpened, 1350}},
+         {Check(&kConfirmation), Check(&kConsole)},
          {false, true}},
-        {"a window takes it before any check", {{&kConsole, kOpened, 1020}}, {true}},
+        {"a window takes it before any check", {Check(&kConsole)}, {true}},
         {"the main dialog, its owner, takes it by itself",
-         {{&kConfirmation, kOpened, 1300}, {&kMainDialog, kOpened, 1350}},
+         {Check(&kConfirmation), Check(&kMainDialog)},
          {false, true}},
-        {"taken back while the window still has it, and once more at the next check",
-         {{&kConsole, kOpened, 1300}, {&kConsole, kOpened, 1350}, {&kConfirmation, kOpened, 1400}},
-         {true, true, false}},
-        {"a click on the box, settled while it had the foreground, is its own",
-         {{&kConfirmation, 2000, 2100}, {&kConfirmation, 2000, 2250}, {&kConsole, 2000, 2300}},
-         {false, false, true}},
+        {"the pointer moves over the empty desktop meanwhile",
+         {Check(&kConfirmation), Move(false), Move(false), Check(&kToolWindow)},
+         {false, true}},
+        {"the pointer moves over the confirmation meanwhile",
+         {Check(&kConfirmation), Move(true), Check(&kConsole), Move(true)},
+         {false, true}},
+        {"a click on the confirmation is its own",
+         {Check(&kConfirmation), Click(true), Check(&kConsole)},
+         {false, true}},
+        {"Enter typed into the window that came by itself, which did not bring it there",
+         {Check(&kConfirmation), KeyInto(&kConsole), Check(&kConsole)},
+         {false, true}},
+        {"a key held since before, repeating while another window has it, is no press",
+         {Key(true), Check(&kConfirmation), Key(false), Key(false), Check(&kConsole)},
+         {false, true}},
         {"a window takes it by itself after the user had clicked the console and the box",
-         {{&kConsole, 2000, 2050},
-          {&kConfirmation, 3000, 3050},
-          {&kConfirmation, 3000, 3300},
-          {&kConsole, 3000, 3350}},
-         {false, false, false, true}},
+         {Click(false), Check(&kConsole), Click(true), kActivated, Check(&kConfirmation),
+          Check(&kConsole)},
+         {false, false, true}},
+        {"the user chose a window before the confirmation had it back, seen only by a check",
+         {Click(false), Check(&kConsole), Check(&kConfirmation), Check(&kToolWindow)},
+         {false, false, true}},
         {"a window takes it by itself while the confirmation has ended",
-         {{&kConfirmation, kOpened, 1300}, {&kConsole, kOpened, 1350, true, false}},
+         {Check(&kConfirmation), Check(&kConsole, true, false)},
          {false, false}},
     });
 }
 
-TEST(Foreground, AWindowThatGotItAfterInputKeepsIt)
+TEST(Foreground, AWindowThatGotItAfterAButtonOrAKeyKeepsIt)
 {
     ExpectCases({
-        {"the user clicked another program",
-         {{&kConfirmation, kOpened, 1300},
-          {&kOtherProgram, 2000, 2050},
-          {&kOtherProgram, 2000, 3000}},
+        {"the user clicked another program, moving the mouse on",
+         {Check(&kConfirmation), Move(false), Click(false), Move(false), Check(&kOtherProgram),
+          Move(true), Check(&kOtherProgram)},
          {false, false, false}},
         {"the user clicked the empty desktop",
-         {{&kConfirmation, kOpened, 1300}, {&kDesktop, 2000, 2050}},
+         {Check(&kConfirmation), Click(false), Check(&kDesktop)},
          {false, false}},
-        {"the user clicked into the console to read it", {{&kConsole, 2000, 2050}}, {false}},
-        // The click counts as input a moment before its window has the foreground.
-        {"a click elsewhere, seen as input while the confirmation still had it",
-         {{&kConfirmation, 2000, 2040}, {&kConfirmation, 2000, 2240}, {&kOtherProgram, 2000, 2290}},
+        {"the user clicked into the console to read it", {Click(false), Check(&kConsole)}, {false}},
+        {"a key typed where the system does not say",
+         {Check(&kConfirmation), Key(false, 'A'), Check(&kConsole)},
+         {false, false}},
+        {"a key on the confirmation, as Alt+Tab switches away from it",
+         {Check(&kConfirmation), Key(true, kShift), KeyUp(true, kShift), Check(&kOtherProgram)},
+         {false, false}},
+        {"a key into another program, then one into the window in front",
+         {Check(&kConfirmation), KeyInto(&kOtherProgram, 'A'), KeyInto(&kConsole),
+          Check(&kConsole)},
+         {false, false}},
+        {"a key released and pressed anew elsewhere",
+         {Key(true), Check(&kConfirmation), KeyUp(false), Key(false), Check(&kConsole)},
+         {false, false}},
+        // The click counts a moment before its window has the foreground.
+        {"a click elsewhere, seen while the confirmation still had it",
+         {Check(&kConfirmation), Click(false), Check(&kConfirmation), Check(&kOtherProgram)},
          {false, false, false}},
         {"another window takes it from the one the user clicked",
-         {{&kConfirmation, kOpened, 1300}, {&kOtherProgram, 2000, 2050}, {&kConsole, 2000, 3000}},
+         {Check(&kConfirmation), Click(false), Check(&kOtherProgram), Check(&kConsole)},
          {false, false, false}},
-        {"an input read just after the check's tick is new",
-         {{&kConfirmation, 2005, 2000}, {&kOtherProgram, 2005, 2050}},
-         {false, false}},
     });
 }
 
-TEST(Foreground, TheInputTimesWrapAround)
+// The system may refuse the confirmation the foreground, or hand it over late.
+TEST(Foreground, ATakeIsAskedOncePerChange)
 {
     ExpectCases({
-        {"a click on the box before the wrap settles after it",
-         {{&kConfirmation, 0xFFFFFF00u, 0x100}, {&kConsole, 0xFFFFFF00u, 0x150}},
-         {false, true},
-         0xFFFFFE00u},
-        {"a click elsewhere just before the wrap is new just after it",
-         {{&kConfirmation, 0xFFFFFFF0u, 0x10}, {&kOtherProgram, 0xFFFFFFF0u, 0x60}},
-         {false, false},
-         0xFFFFFE00u},
+        {"refused: not asked again while nothing changes",
+         {Check(&kConfirmation), Check(&kConsole), Move(false), Check(&kConsole), Check(&kConsole)},
+         {false, true, false, false}},
+        {"asked again after input of the confirmation's own",
+         {Check(&kConsole), Move(true), Check(&kConsole), Check(&kConsole), Click(true),
+          Check(&kConsole)},
+         {true, true, false, true}},
+        {"asked again once another window has it",
+         {Check(&kConsole), Check(&kConsole), Check(&kToolWindow), Check(&kConsole)},
+         {true, false, true, true}},
+        {"asked again after the confirmation had it in between, unseen by any check",
+         {Check(&kConsole), kActivated, Check(&kConsole)},
+         {true, true}},
+        {"no window has it after the console closed: asked once",
+         {Check(&kConsole), Check(nullptr, false), Check(nullptr, false), Move(true),
+          Check(nullptr, false)},
+         {true, true, false, true}},
     });
 }
 
@@ -126,14 +190,14 @@ TEST(Foreground, NoWindowHasItIsTakenAtOnceWhenItsHolderClosed)
 {
     ExpectCases({
         {"the console the user clicked into has closed",
-         {{&kConsole, 2000, 2050}, {nullptr, 2000, 2100, false}},
+         {Click(false), Check(&kConsole), Check(nullptr, false)},
          {false, true}},
-        {"no window had it at any check before", {{nullptr, kOpened, 1050, false}}, {true}},
+        {"no window had it at any check before", {Check(nullptr, false)}, {true}},
         {"the console has closed, but the confirmation has ended too",
-         {{&kConsole, 2000, 2050}, {nullptr, 2000, 2100, false, false}},
+         {Click(false), Check(&kConsole), Check(nullptr, false, false)},
          {false, false}},
         {"taken, the confirmation has it again",
-         {{&kConsole, 2000, 2050}, {nullptr, 2000, 2100, false}, {&kConfirmation, 2000, 2150}},
+         {Click(false), Check(&kConsole), Check(nullptr, false), Check(&kConfirmation)},
          {false, true, false}},
     });
 }
@@ -142,32 +206,29 @@ TEST(Foreground, NoWindowHasItIsTakenAtOnceWhenItsHolderClosed)
 // program's window has taken it, while the confirmation that had it still shows.
 TEST(Foreground, WhileAnotherWindowTakesItTheConfirmationWaits)
 {
-    // The click into the other program, just after a check that found the confirmation in front.
-    constexpr std::uint32_t kClick = 1960;
-    std::uint32_t now = 1950;
-    const auto empties = [&now](std::vector<Seen>& checks, unsigned n, std::uint32_t input) {
+    const auto empties = [](std::vector<Step>& steps, unsigned n) {
         for (unsigned i = 0; i < n; ++i)
-            checks.push_back({nullptr, input, now += kForegroundCheckMs});
+            steps.push_back(Check(nullptr));
     };
 
-    std::vector<Seen> checks{{&kConfirmation, kOpened, now}};
-    empties(checks, kEmptyChecksBeforeTaking - 1, kClick);
-    checks.push_back({&kOtherProgram, kClick, now += kForegroundCheckMs});
-    checks.push_back({&kOtherProgram, kClick, now += kForegroundCheckMs});
-    EXPECT_EQ(Takes(checks), std::vector<bool>(checks.size(), false));
+    std::vector<Step> steps{Check(&kConfirmation), Click(false)};
+    empties(steps, kEmptyChecksBeforeTaking - 1);
+    steps.push_back(Check(&kOtherProgram));
+    steps.push_back(Check(&kOtherProgram));
+    EXPECT_EQ(Takes(steps), std::vector<bool>(kEmptyChecksBeforeTaking + 2, false));
 
     // Empty for long enough, it is taken after all: the window that had it shows, but
     // nobody is taking the foreground.
-    std::vector<Seen> stays{{&kConfirmation, kOpened, now = 1950}};
-    empties(stays, kEmptyChecksBeforeTaking, kClick);
-    std::vector<bool> expected(stays.size(), false);
+    std::vector<Step> stays{Check(&kConfirmation), Click(false)};
+    empties(stays, kEmptyChecksBeforeTaking);
+    std::vector<bool> expected(kEmptyChecksBeforeTaking + 1, false);
     expected.back() = true;
     EXPECT_EQ(Takes(stays), expected);
 
     // A window that takes it in between starts the count again.
-    std::vector<Seen> again{{&kConfirmation, kOpened, now = 1950}};
-    empties(again, kEmptyChecksBeforeTaking - 1, kClick);
-    again.push_back({&kOtherProgram, kClick, now += kForegroundCheckMs});
-    empties(again, kEmptyChecksBeforeTaking - 1, kClick);
-    EXPECT_EQ(Takes(again), std::vector<bool>(again.size(), false));
+    std::vector<Step> again{Check(&kConfirmation), Click(false)};
+    empties(again, kEmptyChecksBeforeTaking - 1);
+    again.push_back(Check(&kOtherProgram));
+    empties(again, kEmptyChecksBeforeTaking - 1);
+    EXPECT_EQ(Takes(again), std::vector<bool>(2 * kEmptyChecksBeforeTaking, false));
 }

@@ -9,7 +9,9 @@
 // console host that ignores the show command does, with no input, and then
 // appends "<name>\t#front\t<tick count>" when the console had the foreground (or
 // a reason in place of the tick count); it removes the file, so the next double
-// started does not do the same.
+// started does not do the same. Once that name with "-window" after it exists,
+// the double shows a window of its own at the upper left of the screen and brings
+// that to the front instead, as a tool's own status window does.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -50,24 +52,61 @@ std::wstring Variable(const wchar_t* name)
     return value;
 }
 
-// The console window of the interpreter that started this double: it takes the
-// foreground as its host would. A tool's own SetForegroundWindow succeeds at once,
-// and the window becomes the foreground a moment later.
-std::string TakeForeground()
+void PumpMessages()
 {
-    HWND console = ::GetConsoleWindow();
-    if (console == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS))
-        console = ::GetConsoleWindow();
-    if (console == nullptr)
-        return "no console window";
-    if (!::SetForegroundWindow(console))
+    MSG msg{};
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+// A window of the double's own, at the upper left of the screen, away from where the tests
+// move the pointer.
+HWND OwnWindow()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"Tool double window";
+    ::RegisterClassW(&wc);
+    HWND w = ::CreateWindowExW(0, wc.lpszClassName, L"Tool at work", WS_OVERLAPPEDWINDOW, 0, 0, 360,
+                               200, nullptr, nullptr, wc.hInstance, nullptr);
+    if (w != nullptr)
+        ::ShowWindow(w, SW_SHOWNOACTIVATE);
+    return w;
+}
+
+// The console window of the interpreter that started this double, or a window of its own: it
+// takes the foreground as its host, or the tool, would. A tool's own SetForegroundWindow
+// succeeds at once, and the window becomes the foreground a moment later.
+std::string TakeForeground(bool ownWindow)
+{
+    HWND window = nullptr;
+    if (ownWindow) {
+        window = OwnWindow();
+        if (window == nullptr)
+            return "no window of its own";
+    } else {
+        window = ::GetConsoleWindow();
+        if (window == nullptr && ::AttachConsole(ATTACH_PARENT_PROCESS))
+            window = ::GetConsoleWindow();
+        if (window == nullptr)
+            return "no console window";
+    }
+    if (!::SetForegroundWindow(window))
         return "SetForegroundWindow refused";
+    // Looked at before the window's own messages are handled, which can take longer than the
+    // moment the window has the foreground.
     for (int attempt = 0; attempt < 5000; ++attempt) {
-        if (::GetForegroundWindow() == console)
+        if (::GetForegroundWindow() == window)
             return std::to_string(::GetTickCount());
+        PumpMessages();
         ::Sleep(1);
     }
-    return "the console window never had the foreground";
+    return "the window never had the foreground";
 }
 
 }  // namespace
@@ -100,9 +139,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     const std::wstring front = Variable(L"ZENTILE_DOUBLE_FRONT");
     if (!hold.empty()) {
         while (::GetFileAttributesW(hold.c_str()) == INVALID_FILE_ATTRIBUTES) {
-            if (!front.empty() && ::DeleteFileW(front.c_str()))
-                AppendLine(dir + L"\\tools.log",
-                           Utf8(name) + "\t#front\t" + TakeForeground() + "\r\n");
+            for (const bool ownWindow : {false, true}) {
+                const std::wstring asked = ownWindow ? front + L"-window" : front;
+                if (!front.empty() && ::DeleteFileW(asked.c_str()))
+                    AppendLine(dir + L"\\tools.log",
+                               Utf8(name) + "\t#front\t" + TakeForeground(ownWindow) + "\r\n");
+            }
+            PumpMessages();
             ::Sleep(20);
         }
         AppendLine(dir + L"\\tools.log", Utf8(name) + "\t#done\r\n");

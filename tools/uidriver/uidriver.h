@@ -37,6 +37,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -291,6 +292,30 @@ bool WaitUntilPainted(HWND hwnd, DWORD timeoutMs = 60000, std::string* why = nul
 // SendMessageTimeout passthrough; throws on timeout. Returns the result.
 LRESULT SendMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs = 5000);
 void PostMessageTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// ---- the X server's keyboard (under Wine) ----
+
+// A key held down on the X server's own keyboard (XTest, through xdotool), as a person holds it:
+// it is pressed, and pressed again every 30 ms with no release, as the X server's autorepeat does,
+// until Release (or the end). Wine then sends every repeat as a key-down whose previous key state
+// is down, into whichever window has the keyboard. (A key held by SendInput loses its down state
+// under Wine when a Wine window takes the X focus.) The constructor returns once the key is down;
+// throws under Windows, or when xdotool does not press it within `timeoutMs`.
+class HeldXKey {
+public:
+    explicit HeldXKey(const std::string& keysym, DWORD timeoutMs = kInputTimeoutMs);
+    ~HeldXKey();
+    HeldXKey(const HeldXKey&) = delete;
+    HeldXKey& operator=(const HeldXKey&) = delete;
+    // Lets go of the key and returns once it is up; throws when that does not come.
+    void Release();
+
+private:
+    struct Files;
+    std::unique_ptr<Files> m_files;
+    DWORD m_timeoutMs;
+    bool m_released = false;
+};
 
 // Polls `condition` until it is true (returns true) or `timeoutMs` has passed (returns false).
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs, DWORD pollMs = 20);

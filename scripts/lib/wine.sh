@@ -18,9 +18,18 @@ XVFB_PID=
 wine_env() {
   local state=$1
   export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  # Wine keeps its server sockets under TMPDIR: inside the state folder, not in /tmp.
+  # Wine 8 keeps its server sockets under TMPDIR: inside the state folder, not in /tmp.
   export TMPDIR="$state/tmp"
   mkdir -p "$TMPDIR"
+  # Debian 13's Wine 10 keeps them in /run/user/<uid> instead, and every Wine process
+  # aborts ("free(): invalid pointer") when TMPDIR is set and that folder is missing,
+  # as it is where no login session made it (a container, a chroot, CI).
+  local run_dir
+  run_dir=/run/user/$(id -u)
+  if [ ! -d "$run_dir" ]; then
+    mkdir -p -m 700 "$run_dir" 2>/dev/null ||
+      echo "wine_env: could not make $run_dir, which Wine 10 needs" >&2
+  fi
 }
 
 wine_server_stop() {

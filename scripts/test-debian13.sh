@@ -5,6 +5,8 @@
 # scripts/test.sh there as root, which installs what it needs from trixie itself.
 # Exits with that run's code; the last line is its test summary.
 #   test-debian13.sh [ctest arguments...]
+#   test-debian13.sh --demo     runs scripts/demo.sh there instead (headless: it goes
+#                               through the join by itself; shots in the root's build/demo)
 # Needs root. Everything runs in its own mount and process namespaces: the mounts of
 # the root vanish and every process started in it (Xvfb, Wine's server) is ended when
 # this script ends, also when it is killed.
@@ -42,6 +44,8 @@ if [ "${1:-}" != --inside ]; then
     "$repo/scripts/test-debian13.sh" --inside "$@" </dev/null
 fi
 shift
+command=(scripts/test.sh "$@")
+[ "${1:-}" != --demo ] || command=(scripts/demo.sh)
 
 # From here on: process 1 of a new process namespace, with mounts of its own.
 t0=$SECONDS
@@ -104,14 +108,14 @@ t_deps=$((SECONDS - t1))
 log=$state/test.log
 t2=$SECONDS
 if [ $rc -eq 0 ]; then
-  in_root scripts/test.sh "$@" 2>&1 | tee "$log" || rc=$?
+  in_root "${command[@]}" 2>&1 | tee "$log" || rc=$?
 else
   echo "test-debian13: installing the packages failed" | tee "$log"
 fi
 t_test=$((SECONDS - t2))
 end_leftovers
 echo
-echo "Debian 13: root ${t_root} s, packages ${t_deps} s, scripts/test.sh ${t_test} s"
+echo "Debian 13: root ${t_root} s, packages ${t_deps} s, ${command[0]} ${t_test} s"
 summary=$(grep -E "tests passed, |tests failed out of" "$log" | tail -n 1 || true)
 [ -n "$summary" ] && echo "$summary"
 exit $rc

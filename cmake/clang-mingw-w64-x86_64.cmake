@@ -10,7 +10,18 @@ if(NOT ZENTILE_MINGW_THREADS)
   set(ZENTILE_MINGW_THREADS posix)
 endif()
 set(_target x86_64-w64-windows-gnu)
-set(_gcc_lib /usr/lib/gcc/x86_64-w64-mingw32/12-${ZENTILE_MINGW_THREADS})
+# The C++ runtime is GCC's, in the folder of whichever MinGW-w64 GCC the system has
+# (12-posix on Debian 12, 14-posix on Debian 13): its compiler names it.
+execute_process(
+  COMMAND x86_64-w64-mingw32-gcc-${ZENTILE_MINGW_THREADS} -print-libgcc-file-name
+  OUTPUT_VARIABLE _libgcc OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE _libgcc_rc)
+if(NOT _libgcc_rc EQUAL 0 OR NOT EXISTS "${_libgcc}")
+  message(FATAL_ERROR
+    "x86_64-w64-mingw32-gcc-${ZENTILE_MINGW_THREADS} names no libgcc (${_libgcc}); "
+    "scripts/install-deps.sh installs it")
+endif()
+get_filename_component(_gcc_lib "${_libgcc}" DIRECTORY)
 set(_sysroot /usr/x86_64-w64-mingw32)
 
 set(CMAKE_C_COMPILER clang)

@@ -108,3 +108,8 @@ PY
 
 (cd "$out" && sha256sum Zentile.exe Zentile.exe.debug "$name.zip" "$name-symbols.zip")
 echo "Zentile.exe: $(stat -c %s "$out/Zentile.exe") bytes"
+# The published release is one build: Debian 12's toolchain. Another one makes other
+# bytes, reproducible among themselves but not those of the published zip.
+release=$(. /etc/os-release 2>/dev/null && echo "${ID:-}-${VERSION_ID:-}")
+[ "$release" = debian-12 ] ||
+  echo "Note: built on ${release:-an unknown system}, not with Debian 12's toolchain, which makes the published release"

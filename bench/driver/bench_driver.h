@@ -54,7 +54,7 @@ struct Program {
     int failures = 0;
     int terminated = 0;
 
-    std::vector<double> Figure(double Sample::*field) const
+    std::vector<double> Figure(double Sample::* field) const
     {
         std::vector<double> values;
         for (const Sample& s : samples)

@@ -1,6 +1,7 @@
 # The Wine start-up, sourced by every script that runs Windows programs here:
 #   . scripts/lib/wine.sh
-#   wine_env STATE            the prefix STATE/wineprefix, Wine's sockets in STATE/tmp
+#   wine_env STATE            the prefix STATE/wineprefix, TMPDIR STATE/tmp, and the
+#                             /run/user/<uid> that Wine keeps its sockets in
 #   xvfb_start [WIDTH]        a private headless display (default 1920x1080), as DISPLAY
 #   wine_prefix_create [managed]
 #                             creates the prefix once; without "managed" Wine draws its
@@ -18,9 +19,19 @@ XVFB_PID=
 wine_env() {
   local state=$1
   export WINEPREFIX="$state/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  # Wine keeps its server sockets under TMPDIR: inside the state folder, not in /tmp.
+  # Wine's own temporary files go under TMPDIR: inside the state folder, not in /tmp.
   export TMPDIR="$state/tmp"
   mkdir -p "$TMPDIR"
+  # Debian's Wine keeps its server sockets in /run/user/<uid> (one folder per prefix)
+  # where that exists, else under TMPDIR; Debian 13's Wine 10 aborts every process
+  # ("free(): invalid pointer") when TMPDIR is set and the folder is missing, as it is
+  # where no login session made it (a container, a chroot, CI).
+  local run_dir
+  run_dir=/run/user/$(id -u)
+  if [ ! -d "$run_dir" ]; then
+    mkdir -p -m 700 "$run_dir" 2>/dev/null ||
+      echo "wine_env: could not make $run_dir, which Wine 10 needs" >&2
+  fi
 }
 
 wine_server_stop() {

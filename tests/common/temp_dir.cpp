@@ -45,8 +45,14 @@ std::uint64_t LastWrite(const std::wstring& path)
     return (std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
 }
 
+// Keeps the item's attributes: Windows keeps a read-only file read-only when its
+// stamps are set, Wine 10 clears the attribute, and a test of a read-only file would
+// then test a writable one.
 bool SetOldStamp(const std::wstring& path)
 {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
     const HANDLE item = OpenStamps(path, FILE_WRITE_ATTRIBUTES);
     if (item == INVALID_HANDLE_VALUE)
         return false;
@@ -55,7 +61,9 @@ bool SetOldStamp(const std::wstring& path)
     const bool set =
         ::SystemTimeToFileTime(&when, &stamp) && ::SetFileTime(item, &stamp, &stamp, &stamp);
     ::CloseHandle(item);
-    return set;
+    if (set && ::GetFileAttributesW(path.c_str()) != attributes)
+        ::SetFileAttributesW(path.c_str(), attributes);
+    return set && ::GetFileAttributesW(path.c_str()) == attributes;
 }
 
 void RemoveTree(const std::wstring& dir)

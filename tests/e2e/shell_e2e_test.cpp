@@ -2,6 +2,8 @@
 // the About box, and every way of closing that must change nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 #include "ui/resource.h"
 

@@ -21,6 +21,8 @@ TEST(ProgramDirectory, RemovesTheLastComponentLikeTheShell)
         {L"\\Zentile.exe", L"\\"},
         {L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share"},
         {L"\\\\server", L"\\\\"},
+        // Shells differ here (Wine 10 keeps "\\\"); Windows documents that the trailing
+        // name and the backslash before it go.
         {L"\\\\\\Zentile.exe", L"\\\\"},
         {L"C:Zentile.exe", L"C:"},
         {L"C:\\W\u00e4nde\\\u5899\\Zentile.exe", L"C:\\W\u00e4nde\\\u5899"},

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config/reassign.h"
@@ -147,13 +148,16 @@ TEST(Profile, AWriteFirstRemovesALeftoverThatNobodyHolds)
     EXPECT_EQ(dir.Names().size(), 1u) << "nothing else stays behind";
 }
 
+// "\\\Zentile.exe" is left out: Wine 8 gives "\\" as the documented rule does (the
+// trailing name and the backslash before it go; the core's own test holds that),
+// Wine 10 keeps the third backslash. No module path has that form.
 TEST(ProgramDirectory, AgreesWithTheShellsRemoveFileSpec)
 {
     for (const wchar_t* path :
          {L"C:\\Zentile.exe", L"C:\\a\\b\\Zentile.exe", L"Z:\\tmp\\with blank\\Zentile.exe",
           L"\\\\server\\share\\Zentile.exe", L"\\\\server\\share", L"Zentile.exe", L"C:\\", L"C:",
           L"\\x.exe", L"C:x.exe", L"C:\\a\\", L"Z:\\W\u00e4nde\\Zentile.exe", L"\\\\server",
-          L"\\\\\\Zentile.exe", L"C:Zentile.exe"}) {
+          L"C:Zentile.exe"}) {
         SCOPED_TRACE(path);
         std::wstring shell(path);
         shell.resize(shell.size() + 1);

@@ -1,5 +1,6 @@
 #include "pe_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>

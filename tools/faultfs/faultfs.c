@@ -188,13 +188,13 @@ static int create_fails(int dirfd, const char* path, int flags)
 }
 
 /* The mode argument of an open that takes one. */
-#define OPEN_MODE(flags, last)                                        \
-    mode_t mode = 0;                                                  \
-    if (((flags)&O_CREAT) != 0 || ((flags)&O_TMPFILE) == O_TMPFILE) { \
-        va_list args;                                                 \
-        va_start(args, last);                                         \
-        mode = (mode_t)va_arg(args, int);                             \
-        va_end(args);                                                 \
+#define OPEN_MODE(flags, last)                                            \
+    mode_t mode = 0;                                                      \
+    if (((flags) & O_CREAT) != 0 || ((flags) & O_TMPFILE) == O_TMPFILE) { \
+        va_list args;                                                     \
+        va_start(args, last);                                             \
+        mode = (mode_t)va_arg(args, int);                                 \
+        va_end(args);                                                     \
     }
 
 #define NEXT(name, type) ((type)dlsym(RTLD_NEXT, name))

@@ -116,8 +116,8 @@ void Answer(HWND hwnd, unsigned code, HWND replyTo)
 
 }  // namespace
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK
-    UiHookCallWndProc(int code, WPARAM wParam, LPARAM lParam)
+extern "C" __declspec(dllexport) LRESULT CALLBACK UiHookCallWndProc(int code, WPARAM wParam,
+                                                                    LPARAM lParam)
 {
     if (code == HC_ACTION) {
         const auto* cwp = reinterpret_cast<const CWPSTRUCT*>(lParam);

@@ -91,8 +91,7 @@ HWND WaitForWindow(DWORD pid, const std::function<bool(HWND)>& pred, DWORD timeo
 
 HWND WaitForWindow(DWORD pid, const WindowMatch& match, DWORD timeoutMs)
 {
-    return WaitForWindow(
-        pid, [&](HWND hwnd) { return Matches(hwnd, match); }, timeoutMs);
+    return WaitForWindow(pid, [&](HWND hwnd) { return Matches(hwnd, match); }, timeoutMs);
 }
 
 const ChildState* WindowState::Child(int id) const

@@ -429,10 +429,15 @@ TEST_P(ForegroundMoves, OneEnterActsOnce)
     ASSERT_NE(confirm, nullptr) << LogText();
     Thief thief;
     int attempts = 0;
+    std::optional<WPARAM> stolen;
     SetInputObserver([&](int attempt, bool sent) {
         attempts = attempt;
         if (attempt == 1 && sent == afterSend)
             thief.Steal();
+        // Taken at once, before the driver brings the confirmation back to the front: Wine 10
+        // drops the keys still queued for a thread whose window loses the foreground.
+        if (attempt == 1 && sent && !afterSend)
+            stolen = thief.TakeKeysUntilReleased(VK_RETURN);
     });
     try {
         PressKey(confirm, VK_RETURN);
@@ -445,7 +450,7 @@ TEST_P(ForegroundMoves, OneEnterActsOnce)
     EXPECT_EQ(CountLogged(LogLines(), "confirm command 1"), 1) << LogText();
     if (!afterSend) {
         EXPECT_EQ(attempts, 2) << "the key went to the other window and was sent again";
-        EXPECT_EQ(thief.TakeKeysUntilReleased(VK_RETURN), std::optional<WPARAM>{VK_RETURN})
+        EXPECT_EQ(stolen, std::optional<WPARAM>{VK_RETURN})
             << "the first Enter reached the other window";
     }
 }

@@ -156,7 +156,11 @@ TEST(Recording, AReaderThatLetsGoAMomentAfterTheClickIsWaitedFor)
     START_ZENTILE(app, main, dir);
     const FileHolder holder(dir, L"info.ini", 200);
     ASSERT_TRUE(holder.Holding());
-    Click(Child(main, IDOK));
+    // One click, not the driver's Click: the holder's low-level mouse hook keeps the
+    // click from Zentile until the holder has seen it, and a driver that finds
+    // Zentile's queue empty meanwhile would take the click as lost and click again.
+    WaitForInputReady(main);
+    SendClick(CentreOf(Child(main, IDOK)));
     HWND check = app.WaitForConfirmation();
     ASSERT_NE(check, nullptr) << (app.HasWindowWithCaption(L"Zentile") ? "refused" : "");
     EXPECT_TRUE(holder.Released());

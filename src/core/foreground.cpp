@@ -15,12 +15,25 @@ void ForegroundWatch::NoteInput(const InputSeen& input) noexcept
     if (input.kind != InputSeen::Kind::KeyDown || m_keysDown.test(input.key))
         return;
     m_keysDown.set(input.key);
+    if (!SwitchingKeyDown())
+        return;
     if (m_keys == Keys::None) {
         m_keys = Keys::One;
         m_keyReceiver = input.receiver;
     } else if (m_keyReceiver != input.receiver) {
         m_keys = Keys::Several;
     }
+}
+
+bool ForegroundWatch::SwitchingKeyDown() const noexcept
+{
+    // The virtual-key codes of Ctrl, Alt and the Windows keys, either side.
+    constexpr unsigned kSwitchingKeys[] = {0x11, 0x12, 0x5B, 0x5C, 0xA2, 0xA3, 0xA4, 0xA5};
+    for (const unsigned key : kSwitchingKeys) {
+        if (m_keysDown.test(key))
+            return true;
+    }
+    return false;
 }
 
 bool ForegroundWatch::Chosen(void* window) const noexcept

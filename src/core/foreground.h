@@ -43,12 +43,15 @@ struct ForegroundSeen {
 // the foreground back. A window that got it with no button or key pressed since the
 // confirmation last had it took it by itself (a console host that ignores the show
 // command, a tool's own status window), and the confirmation asks for it back. A window
-// that got it after a click anywhere but on the confirmation, or after a key pressed
-// in another window than itself, keeps it: the user may have chosen it (the console,
-// to read it, or any other program; a click on the empty desktop gives it to the
-// desktop window; a key such as Alt+Tab switches windows). A key typed into the window
-// that is in front did not bring that window there. Moving the pointer chooses
-// nothing, and a key that repeats while held down is no new press. When no
+// that got it after a click anywhere but on the confirmation, or after a key that
+// switches windows (with Ctrl, Alt or a Windows key down, as Alt+Tab) pressed in
+// another window than itself, keeps it: the user may have chosen it (the console, to
+// read it, or any other program; a click on the empty desktop gives it to the desktop
+// window). A key typed into the window that is in front did not bring that window
+// there, and a plain key switches no window: Enter pressed on the confirmation at the
+// moment another window takes the keyboard goes into that window, which is then
+// asked back. Moving the pointer chooses nothing, and a key that repeats while held
+// down is no new press. When no
 // window has it, it is asked for at once if the window that had it has closed, as a
 // console does, and otherwise after kEmptyChecksBeforeTaking checks.
 //
@@ -74,6 +77,9 @@ public:
 private:
     bool Ask(void* from) noexcept;
     bool Chosen(void* window) const noexcept;
+    // Whether Ctrl, Alt or a Windows key is down: only with one of them does a key switch
+    // windows (Alt+Tab, Alt+Esc, Ctrl+Esc, the Windows key alone).
+    bool SwitchingKeyDown() const noexcept;
 
     void* m_confirmation;
     void* m_lastHolder = nullptr;

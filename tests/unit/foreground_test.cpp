@@ -34,7 +34,7 @@ Step Click(bool onConfirmation)
 {
     return Input(InputSeen::Kind::ButtonDown, onConfirmation);
 }
-constexpr unsigned kEnter = 0x0D, kShift = 0x10;
+constexpr unsigned kEnter = 0x0D, kTab = 0x09, kShift = 0x10, kAlt = 0x12, kWindows = 0x5B;
 // A key to the confirmation, or to another window (`receiver`, when it is known).
 Step Key(bool toConfirmation, unsigned key = kEnter, void* receiver = nullptr)
 {
@@ -111,6 +111,13 @@ TEST(Foreground, AWindowThatTookItWithNoButtonOrKeySinceGivesItBack)
         {"Enter typed into the window that came by itself, which did not bring it there",
          {Check(&kConfirmation), KeyInto(&kConsole), Check(&kConsole)},
          {false, true}},
+        {"Enter on the confirmation as another window takes the keyboard, then another",
+         {Check(&kConfirmation), Key(true), Check(&kConsole), Check(&kDesktop)},
+         {false, true, true}},
+        {"plain keys, on the confirmation and into other programs, switch no window",
+         {Check(&kConfirmation), Key(true, kShift), KeyInto(&kOtherProgram, 'A'),
+          KeyInto(&kConsole), Check(&kToolWindow)},
+         {false, true}},
         {"a key held since before, repeating while another window has it, is no press",
          {Key(true), Check(&kConfirmation), Key(false), Key(false), Check(&kConsole)},
          {false, true}},
@@ -138,18 +145,23 @@ TEST(Foreground, AWindowThatGotItAfterAButtonOrAKeyKeepsIt)
          {Check(&kConfirmation), Click(false), Check(&kDesktop)},
          {false, false}},
         {"the user clicked into the console to read it", {Click(false), Check(&kConsole)}, {false}},
-        {"a key typed where the system does not say",
-         {Check(&kConfirmation), Key(false, 'A'), Check(&kConsole)},
+        {"Alt+Tab typed where the system does not say",
+         {Check(&kConfirmation), Key(false, kAlt), Key(false, kTab), Check(&kConsole)},
          {false, false}},
-        {"a key on the confirmation, as Alt+Tab switches away from it",
-         {Check(&kConfirmation), Key(true, kShift), KeyUp(true, kShift), Check(&kOtherProgram)},
+        {"Alt+Tab on the confirmation switches away from it",
+         {Check(&kConfirmation), Key(true, kAlt), Key(true, kTab), KeyUp(true, kTab),
+          KeyUp(true, kAlt), Check(&kOtherProgram)},
          {false, false}},
-        {"a key into another program, then one into the window in front",
-         {Check(&kConfirmation), KeyInto(&kOtherProgram, 'A'), KeyInto(&kConsole),
+        {"the Windows key on the confirmation",
+         {Check(&kConfirmation), Key(true, kWindows), KeyUp(true, kWindows), Check(&kDesktop)},
+         {false, false}},
+        {"Alt+Tab into another program, then Enter into the window in front",
+         {Check(&kConfirmation), KeyInto(&kOtherProgram, kAlt), KeyInto(&kOtherProgram, kTab),
+          KeyInto(&kConsole), Check(&kConsole)},
+         {false, false}},
+        {"Alt held since before, released and pressed anew elsewhere",
+         {Key(true, kAlt), Check(&kConfirmation), KeyUp(false, kAlt), Key(false, kAlt),
           Check(&kConsole)},
-         {false, false}},
-        {"a key released and pressed anew elsewhere",
-         {Key(true), Check(&kConfirmation), KeyUp(false), Key(false), Check(&kConsole)},
          {false, false}},
         // The click counts a moment before its window has the foreground.
         {"a click elsewhere, seen while the confirmation still had it",

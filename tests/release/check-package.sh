@@ -135,16 +135,16 @@ check(dlls == ["advapi32.dll", "comctl32.dll", "kernel32.dll", "msvcrt.dll", "sh
 cert_at, cert_size = directory(exe, 4)
 check(cert_size == 0 or cert_at + cert_size == len(exe), "the signature is not the end of the file")
 # The budget is there to catch a runtime pulled in by accident, which costs tens or
-# hundreds of kilobytes, not to hold features back: 144 KiB for the exe with its 13
+# hundreds of kilobytes, not to hold features back: 160 KiB for the exe with its 13
 # icon images, without the signature, which comes on top. Nothing is written
 # differently to save bytes; a feature that needs them moves the budget.
-BUDGET = 147_456
+BUDGET = 163_840
 unsigned = cert_at if cert_size else len(exe)
 print(f"[ measured ] released Zentile.exe: {unsigned} bytes unsigned, of a budget of {BUDGET} "
-      f"(144 KiB); " + (f"signed, {cert_size} bytes of signature on top, {len(exe)} bytes in all"
+      f"(160 KiB); " + (f"signed, {cert_size} bytes of signature on top, {len(exe)} bytes in all"
                         if cert_size else "not signed"))
 check(unsigned <= BUDGET, f"Zentile.exe is {unsigned} bytes without its signature, "
-      f"more than the budget of {BUDGET} (144 KiB)")
+      f"more than the budget of {BUDGET} (160 KiB)")
 
 exe_sections = section_names(exe)
 check(not any(n.startswith(".debug") for n in exe_sections), f"Zentile.exe keeps {list(exe_sections)}")

@@ -254,10 +254,10 @@ TEST(ConfirmationKeyboard, AWindowThatCameToTheFrontByItselfWhileTheMouseMovesGi
         ASSERT_TRUE(hand.WaitForMoves(4));
 
         box.dir.AskToolToTakeForeground(c.toolWindow);
-        // The foreground is read every millisecond: the window has it only for a moment. The
-        // tool logs the tick count at which it saw its window in front; under Wine its own
-        // window can have the foreground and lose it again while the tool is still handling
-        // that window's messages, unseen by the tool.
+        // The foreground is read every millisecond: the window has it only for a moment, and on
+        // a busy machine neither this test nor the tool may look while it does. The tool logs
+        // the tick count at which it saw its console in front, or at which its own window was
+        // activated, which shows that window had the foreground however briefly.
         const auto takenAt = [&]() -> std::optional<DWORD> {
             const std::optional<std::wstring> taken = box.dir.ForegroundTaken();
             const DWORD tick =

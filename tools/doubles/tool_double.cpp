@@ -11,7 +11,8 @@
 // a reason in place of the tick count); it removes the file, so the next double
 // started does not do the same. Once that name with "-window" after it exists,
 // the double shows a window of its own at the upper left of the screen and brings
-// that to the front instead, as a tool's own status window does.
+// that to the front instead, as a tool's own status window does; the tick count
+// is then the one at which that window was activated.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -61,12 +62,25 @@ void PumpMessages()
     }
 }
 
+// The tick count at which the double's own window was first activated, or 0. Only
+// SetForegroundWindow activates it, as it gives it the foreground; a window that
+// takes it back can do so before the double looks at the foreground, and then
+// only the activation shows that the window had it.
+DWORD g_ownWindowActivatedAt = 0;
+
+LRESULT CALLBACK OwnWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && g_ownWindowActivatedAt == 0)
+        g_ownWindowActivatedAt = ::GetTickCount();
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 // A window of the double's own, at the upper left of the screen, away from where the tests
 // move the pointer.
 HWND OwnWindow()
 {
     WNDCLASSW wc{};
-    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.lpfnWndProc = OwnWindowProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
@@ -81,7 +95,7 @@ HWND OwnWindow()
 
 // The console window of the interpreter that started this double, or a window of its own: it
 // takes the foreground as its host, or the tool, would. A tool's own SetForegroundWindow
-// succeeds at once, and the window becomes the foreground a moment later.
+// activates its window before it returns.
 std::string TakeForeground(bool ownWindow)
 {
     HWND window = nullptr;
@@ -101,6 +115,8 @@ std::string TakeForeground(bool ownWindow)
     // Looked at before the window's own messages are handled, which can take longer than the
     // moment the window has the foreground.
     for (int attempt = 0; attempt < 5000; ++attempt) {
+        if (ownWindow && g_ownWindowActivatedAt != 0)
+            return std::to_string(g_ownWindowActivatedAt);
         if (::GetForegroundWindow() == window)
             return std::to_string(::GetTickCount());
         PumpMessages();

@@ -70,9 +70,9 @@ public:
     // command does; with `ownWindow`, a window of its own that it shows at the upper left.
     std::vector<std::pair<std::wstring, std::wstring>> HeldToolsTakingForeground() const;
     void AskToolToTakeForeground(bool ownWindow = false) const;
-    // Once the asked tool has logged it: the tick count (GetTickCount) at which its console
-    // window had the foreground, or the reason why it did not come to have it. Nothing yet
-    // while it has logged neither.
+    // Once the asked tool has logged it: the tick count (GetTickCount) at which it saw its
+    // console window in front, or at which its own window was activated, or the reason why the
+    // window did not come to have the foreground. Nothing yet while it has logged neither.
     std::optional<std::wstring> ForegroundTaken() const;
 };
 

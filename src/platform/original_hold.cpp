@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/ignore.h"
 #include "core/path.h"
+#include "platform/file_security.h"
 #include "platform/win_error.h"
 
 namespace zentile {
@@ -43,12 +43,8 @@ bool FolderRefusesNewFiles(const std::wstring& directory)
 {
     const SECURITY_INFORMATION what =
         OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
-    DWORD needed = 0;
-    Ignore(::GetFileSecurityW(directory.c_str(), what, nullptr, 0, &needed));
-    if (needed == 0)
-        return false;
-    std::vector<unsigned char> descriptor(needed);
-    if (!::GetFileSecurityW(directory.c_str(), what, descriptor.data(), needed, &needed))
+    std::vector<unsigned char> descriptor = ReadSecurity(directory, what);
+    if (descriptor.empty())
         return false;
     HANDLE process = nullptr;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &process))

@@ -1,8 +1,8 @@
 #include "platform/temporary_file.h"
 
-#include "core/ignore.h"
 #include "core/path.h"
 #include "core/temp_names.h"
+#include "platform/file_security.h"
 #include "platform/win_error.h"
 
 #include <algorithm>
@@ -45,18 +45,6 @@ bool SameFile(HANDLE a, HANDLE b)
     return ::GetFileInformationByHandle(a, &x) && ::GetFileInformationByHandle(b, &y) &&
            x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
-}
-
-// The file's owner, group and access list in self-relative form; empty when
-// they cannot be read.
-std::vector<unsigned char> ReadSecurity(const std::wstring& path, SECURITY_INFORMATION what)
-{
-    DWORD needed = 0;
-    Ignore(::GetFileSecurityW(path.c_str(), what, nullptr, 0, &needed));
-    std::vector<unsigned char> descriptor(needed);
-    if (needed == 0 || !::GetFileSecurityW(path.c_str(), what, descriptor.data(), needed, &needed))
-        descriptor.clear();
-    return descriptor;
 }
 
 DWORD CarryOverSecurity(const std::wstring& original, const std::wstring& temp)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ignore.h"
+#include "platform/file_security.h"
 #include "platform/handles.h"
 #include "platform/scope_guard.h"
 
@@ -32,11 +33,8 @@ std::wstring UserSid()
 
 std::wstring AccessList(const std::wstring& path)
 {
-    DWORD needed = 0;
-    Ignore(::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed));
-    std::vector<unsigned char> sd(needed);
-    if (needed == 0 ||
-        !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed))
+    std::vector<unsigned char> sd = ReadSecurity(path, DACL_SECURITY_INFORMATION);
+    if (sd.empty())
         return L"<unreadable>";
     wchar_t* text = nullptr;
     if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(

@@ -139,12 +139,13 @@ check(cert_size == 0 or cert_at + cert_size == len(exe), "the signature is not t
 # icon images, without the signature, which comes on top. Nothing is written
 # differently to save bytes; a feature that needs them moves the budget.
 BUDGET = 163_840
+BUDGET_TEXT = f"{BUDGET} ({BUDGET // 1024} KiB)"
 unsigned = cert_at if cert_size else len(exe)
-print(f"[ measured ] released Zentile.exe: {unsigned} bytes unsigned, of a budget of {BUDGET} "
-      f"(160 KiB); " + (f"signed, {cert_size} bytes of signature on top, {len(exe)} bytes in all"
-                        if cert_size else "not signed"))
+print(f"[ measured ] released Zentile.exe: {unsigned} bytes unsigned, of a budget of {BUDGET_TEXT}; "
+      + (f"signed, {cert_size} bytes of signature on top, {len(exe)} bytes in all"
+         if cert_size else "not signed"))
 check(unsigned <= BUDGET, f"Zentile.exe is {unsigned} bytes without its signature, "
-      f"more than the budget of {BUDGET} (160 KiB)")
+      f"more than the budget of {BUDGET_TEXT}")
 
 exe_sections = section_names(exe)
 check(not any(n.startswith(".debug") for n in exe_sections), f"Zentile.exe keeps {list(exe_sections)}")
